@@ -51,6 +51,10 @@ const RECT kText = {400, 334, 400 + 200, 334 + 31};
 class Shot {
 public:
     explicit Shot(HWND hwnd) {
+        // Wine hands a window's drawing to X when its thread next waits, or
+        // once 50 ms have passed since it last did; a wait that dispatches
+        // nothing hands it over now, so a paint still pending stays pending.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
         RECT client;
         GetClientRect(hwnd, &client);
         m_width = client.right;
