@@ -1,7 +1,5 @@
 #include "login/rivedo_login.h"
 
-#include <cstring>
-
 #include "app/file_utils.h"
 #include "app/install.h"
 #include "framework/strings.h"
@@ -31,6 +29,7 @@ std::wstring OwnVersion() {
 CRivedoLogin::CRivedoLogin() : CDialog(IDD_LOGIN) {}
 
 CRivedoLogin::~CRivedoLogin() {
+    if (m_skin) DeleteObject(m_skin);
     m_pPopup.reset();
 }
 
@@ -57,69 +56,81 @@ void CRivedoLogin::OnShown() {
     InstallForUser();
 }
 
-// The skin as premultiplied pixels, read straight from the PNG: no image
-// object and no second full-size pass. Every PNG of the launcher is one the
-// reader takes (a test reads them all); a skin it refuses shows nothing.
+// The skin as premultiplied pixels, decoded from the PNG straight into the
+// bitmap that the layered window is given: no image object, no second
+// full-size pass and no copy. Every PNG of the launcher is one the reader
+// takes (a test reads them all); a skin it refuses shows nothing.
 void CRivedoLogin::LoadSkin() {
     const void* bytes = nullptr;
     DWORD size = 0;
     if (!FindPngResource(IDB_LOGIN_SKIN, bytes, size)) return;
-    DecodePngPremultiplied(static_cast<const uint8_t*>(bytes), size, m_skinPixels);
+    const bool decoded = DecodePngPremultiplied(
+        static_cast<const uint8_t*>(bytes), size, [this](uint32_t width, uint32_t height) -> uint8_t* {
+            BITMAPINFO info = {};
+            info.bmiHeader.biSize = sizeof(info.bmiHeader);
+            info.bmiHeader.biWidth = static_cast<LONG>(width);
+            info.bmiHeader.biHeight = -static_cast<LONG>(height);
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            m_skin = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            m_skinWidth = width;
+            m_skinHeight = height;
+            return m_skin ? static_cast<uint8_t*>(bits) : nullptr;
+        });
+    if (!decoded && m_skin) {
+        DeleteObject(m_skin);
+        m_skin = nullptr;
+    }
 }
 
 // The picture, with the version text drawn into it (a layered window shows
-// only what UpdateLayeredWindow gives it), as premultiplied 32-bit pixels.
+// only what UpdateLayeredWindow gives it). The text goes into the skin bitmap
+// itself: the picture is set once.
 void CRivedoLogin::UpdateLayeredSkin() {
-    if (m_skinPixels.bgra.empty()) return;
-    const UINT width = m_skinPixels.width;
-    const UINT height = m_skinPixels.height;
-
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
+    if (!m_skin) return;
     HDC windowDC = GetDC(m_hWnd);
     HDC memoryDC = CreateCompatibleDC(windowDC);
-    HBITMAP dib = CreateDIBSection(windowDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib && memoryDC) {
-        HGDIOBJ old = SelectObject(memoryDC, dib);
-        {
-            std::memcpy(bits, m_skinPixels.bgra.data(), m_skinPixels.bgra.size());
-            Gdiplus::Bitmap canvas(static_cast<INT>(width), static_cast<INT>(height), static_cast<INT>(width * 4),
-                                   PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
-            Gdiplus::Graphics graphics(&canvas);
-
-            if (auto font = MakeArialFont(memoryDC, 10, Gdiplus::FontStyleRegular)) {
-                graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-                Gdiplus::SolidBrush gold(Gdiplus::Color(0xFF, 0xCB, 0xAE, 0x5B));
-                Gdiplus::StringFormat format(0, LANG_NEUTRAL);
-                format.SetAlignment(Gdiplus::StringAlignmentNear);
-                format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
-                const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(width) - 60,
-                                            static_cast<Gdiplus::REAL>(height) - 33, 200, 31);
-                const std::wstring version = OwnVersion();
-                graphics.DrawString(version.c_str(), -1, font.get(), layout, &format, &gold);
-            }
-        }
+    if (memoryDC) {
+        DrawVersionText(memoryDC);
+        HGDIOBJ old = SelectObject(memoryDC, m_skin);
 
         RECT window;
         GetWindowRect(m_hWnd, &window);
         POINT destination = {window.left, window.top};
-        SIZE size = {static_cast<LONG>(width), static_cast<LONG>(height)};
+        SIZE size = {static_cast<LONG>(m_skinWidth), static_cast<LONG>(m_skinHeight)};
         POINT source = {0, 0};
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         const LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
         if (!(exStyle & WS_EX_LAYERED)) SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
         UpdateLayeredWindow(m_hWnd, windowDC, &destination, &size, memoryDC, &source, 0, &blend, ULW_ALPHA);
         SelectObject(memoryDC, old);
+        DeleteDC(memoryDC);
     }
-    if (dib) DeleteObject(dib);
-    if (memoryDC) DeleteDC(memoryDC);
     ReleaseDC(m_hWnd, windowDC);
+}
+
+// The running executable's file version in gold, in the lower right corner.
+// Drawn through an image over the skin's own pixels, which keeps their alpha
+// premultiplied, as the layered window needs.
+void CRivedoLogin::DrawVersionText(HDC dc) {
+    BITMAP skin = {};
+    if (!GetObjectW(m_skin, sizeof(skin), &skin) || !skin.bmBits) return;
+    auto font = MakeArialFont(dc, 10, Gdiplus::FontStyleRegular);
+    if (!font) return;
+    Gdiplus::Bitmap canvas(skin.bmWidth, skin.bmHeight, skin.bmWidthBytes, PixelFormat32bppPARGB,
+                           static_cast<BYTE*>(skin.bmBits));
+    Gdiplus::Graphics graphics(&canvas);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    Gdiplus::SolidBrush gold(Gdiplus::Color(0xFF, 0xCB, 0xAE, 0x5B));
+    Gdiplus::StringFormat format(0, LANG_NEUTRAL);
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(m_skinWidth) - 60,
+                                static_cast<Gdiplus::REAL>(m_skinHeight) - 33, 200, 31);
+    const std::wstring version = OwnVersion();
+    graphics.DrawString(version.c_str(), -1, font.get(), layout, &format, &gold);
 }
 
 void CRivedoLogin::PositionPopup() {

@@ -34,9 +34,13 @@ protected:
     void OnShown();
     void LoadSkin();
     void UpdateLayeredSkin();
+    void DrawVersionText(HDC dc);
     void PositionPopup();
 
-    // The skin, ready for the layered window.
-    PremultipliedPixels m_skinPixels;
+    // The skin as a top-down 32-bit bitmap of premultiplied pixels, ready for
+    // the layered window; null when it could not be read.
+    HBITMAP m_skin = nullptr;
+    UINT m_skinWidth = 0;
+    UINT m_skinHeight = 0;
     std::unique_ptr<CLoginPopupDlg> m_pPopup;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -21,53 +22,101 @@ int Paeth(int a, int b, int c) {
     return pb <= pc ? b : c;
 }
 
-// Undoes the row filters in place; rows are 1 filter byte + stride bytes.
-// One loop per filter: the picture is megabytes, decoded before the window shows.
-bool Unfilter(std::vector<uint8_t>& rows, uint32_t height, size_t stride, size_t channels) {
-    const uint8_t* up = nullptr;
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = rows.data() + y * (stride + 1);
-        const uint8_t filter = row[0];
-        uint8_t* line = row + 1;
-        // The first row sees a row of zeros above it.
-        const bool first = up == nullptr;
-        switch (filter) {
-        case 0:
-            break;
-        case 1:
-            for (size_t x = channels; x < stride; ++x) line[x] = static_cast<uint8_t>(line[x] + line[x - channels]);
-            break;
-        case 2:
-            if (!first) {
-                for (size_t x = 0; x < stride; ++x) line[x] = static_cast<uint8_t>(line[x] + up[x]);
-            }
-            break;
-        case 3:
-            for (size_t x = 0; x < stride; ++x) {
-                const int left = x >= channels ? line[x - channels] : 0;
-                const int above = first ? 0 : up[x];
-                line[x] = static_cast<uint8_t>(line[x] + (left + above) / 2);
-            }
-            break;
-        case 4:
-            for (size_t x = 0; x < stride; ++x) {
-                const int left = x >= channels ? line[x - channels] : 0;
-                const int above = first ? 0 : up[x];
-                const int aboveLeft = !first && x >= channels ? up[x - channels] : 0;
-                line[x] = static_cast<uint8_t>(line[x] + Paeth(left, above, aboveLeft));
-            }
-            break;
-        default:
-            return false;
+// Undoes one row's filter in place. above is the unfiltered row above it, all
+// zeros for the first row, so no loop asks whether there is one. One loop per
+// filter: the skin is megabytes, decoded before the window shows.
+bool Unfilter(uint8_t filter, uint8_t* line, const uint8_t* above, size_t stride, size_t channels) {
+    switch (filter) {
+    case 0:
+        return true;
+    case 1:
+        for (size_t x = channels; x < stride; ++x) line[x] = static_cast<uint8_t>(line[x] + line[x - channels]);
+        return true;
+    case 2:
+        for (size_t x = 0; x < stride; ++x) line[x] = static_cast<uint8_t>(line[x] + above[x]);
+        return true;
+    case 3:
+        for (size_t x = 0; x < channels; ++x) line[x] = static_cast<uint8_t>(line[x] + above[x] / 2);
+        for (size_t x = channels; x < stride; ++x) {
+            line[x] = static_cast<uint8_t>(line[x] + (line[x - channels] + above[x]) / 2);
         }
-        up = line;
+        return true;
+    case 4:
+        for (size_t x = 0; x < channels; ++x) line[x] = static_cast<uint8_t>(line[x] + above[x]);
+        for (size_t x = channels; x < stride; ++x) {
+            line[x] = static_cast<uint8_t>(line[x] + Paeth(line[x - channels], above[x], above[x - channels]));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One row of RGBA or RGB as premultiplied BGRA.
+void Premultiply(const uint8_t* source, uint8_t* pixel, uint32_t width, size_t channels) {
+    for (uint32_t x = 0; x < width; ++x, source += channels, pixel += 4) {
+        const unsigned alpha = channels == 4 ? source[3] : 255;
+        // Skins are mostly opaque or cut out: those pixels need no arithmetic.
+        if (alpha == 255) {
+            pixel[0] = source[2];
+            pixel[1] = source[1];
+            pixel[2] = source[0];
+        } else if (alpha == 0) {
+            pixel[0] = pixel[1] = pixel[2] = 0;
+        } else {
+            pixel[0] = static_cast<uint8_t>((source[2] * alpha + 127) / 255);
+            pixel[1] = static_cast<uint8_t>((source[1] * alpha + 127) / 255);
+            pixel[2] = static_cast<uint8_t>((source[0] * alpha + 127) / 255);
+        }
+        pixel[3] = static_cast<uint8_t>(alpha);
+    }
+}
+
+// Fills out exactly: false when the stream ends early or is damaged.
+bool InflateExactly(z_stream& stream, uint8_t* out, size_t size) {
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(size);
+    while (stream.avail_out > 0) {
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) return stream.avail_out == 0;
+        if (status != Z_OK) return false;
     }
     return true;
 }
 
+// After the last row the stream must end, with nothing left over.
+bool AtStreamEnd(z_stream& stream) {
+    uint8_t extra = 0;
+    stream.next_out = &extra;
+    stream.avail_out = 1;
+    return inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.avail_out == 1;
+}
+
+// Row by row: inflate, unfilter against the row above, premultiply into place.
+// Two rows in memory, however large the picture.
+bool DecodeRows(const std::vector<uint8_t>& compressed, uint32_t width, uint32_t height, size_t channels,
+                uint8_t* pixels) {
+    const size_t stride = width * channels;
+    std::vector<uint8_t> above(stride + 1, 0), row(stride + 1);
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = const_cast<uint8_t*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    bool whole = true;
+    for (uint32_t y = 0; whole && y < height; ++y) {
+        whole = InflateExactly(stream, row.data(), row.size()) &&
+                Unfilter(row[0], row.data() + 1, above.data() + 1, stride, channels);
+        if (whole) Premultiply(row.data() + 1, pixels + static_cast<size_t>(y) * width * 4, width, channels);
+        row.swap(above);
+    }
+    whole = whole && AtStreamEnd(stream);
+    inflateEnd(&stream);
+    return whole;
+}
+
 }  // namespace
 
-bool DecodePngPremultiplied(const uint8_t* data, size_t size, PremultipliedPixels& out) {
+bool DecodePngPremultiplied(const uint8_t* data, size_t size, const PixelDestination& destination) {
     if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
     size_t at = 8;
     uint32_t width = 0, height = 0;
@@ -105,32 +154,18 @@ bool DecodePngPremultiplied(const uint8_t* data, size_t size, PremultipliedPixel
     }
     if (!header || compressed.empty()) return false;
 
-    const size_t stride = width * channels;
-    std::vector<uint8_t> rows((stride + 1) * height);
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK) return false;
-    stream.next_in = compressed.data();
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    stream.next_out = rows.data();
-    stream.avail_out = static_cast<uInt>(rows.size());
-    const int inflated = inflate(&stream, Z_FINISH);
-    const bool whole = inflated == Z_STREAM_END && stream.avail_out == 0;
-    inflateEnd(&stream);
-    if (!whole || !Unfilter(rows, height, stride, channels)) return false;
+    uint8_t* pixels = destination(width, height);
+    return pixels && DecodeRows(compressed, width, height, channels, pixels);
+}
 
-    out.width = width;
-    out.height = height;
-    out.bgra.resize(static_cast<size_t>(width) * height * 4);
-    uint8_t* pixel = out.bgra.data();
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* source = rows.data() + y * (stride + 1) + 1;
-        for (uint32_t x = 0; x < width; ++x, source += channels, pixel += 4) {
-            const unsigned alpha = channels == 4 ? source[3] : 255;
-            pixel[0] = static_cast<uint8_t>((source[2] * alpha + 127) / 255);
-            pixel[1] = static_cast<uint8_t>((source[1] * alpha + 127) / 255);
-            pixel[2] = static_cast<uint8_t>((source[0] * alpha + 127) / 255);
-            pixel[3] = static_cast<uint8_t>(alpha);
-        }
-    }
-    return true;
+bool DecodePngPremultiplied(const uint8_t* data, size_t size, PremultipliedPixels& out) {
+    PremultipliedPixels decoded;
+    const bool whole = DecodePngPremultiplied(data, size, [&decoded](uint32_t width, uint32_t height) {
+        decoded.width = width;
+        decoded.height = height;
+        decoded.bgra.resize(static_cast<size_t>(width) * height * 4);
+        return decoded.bgra.data();
+    });
+    if (whole) out = std::move(decoded);
+    return whole;
 }

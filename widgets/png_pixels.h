@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The pixels of a PNG as a layered window takes them: top-down rows of
@@ -16,4 +17,10 @@ struct PremultipliedPixels {
 // Larger pictures are refused rather than allocated.
 const uint32_t kMaxPngSide = 4096;
 
+// Where the pixels go: called once the size is known, it gives width * height
+// * 4 bytes to fill, or null to give up. On failure they may be half written.
+using PixelDestination = std::function<uint8_t*(uint32_t width, uint32_t height)>;
+bool DecodePngPremultiplied(const uint8_t* data, size_t size, const PixelDestination& destination);
+
+// The same into a buffer of its own; out is left as it was on failure.
 bool DecodePngPremultiplied(const uint8_t* data, size_t size, PremultipliedPixels& out);
