@@ -27,7 +27,8 @@ BOOL CRivedo_QuvaDlg::OnInitDialog() {
     m_minimisedByButton = 0;
     SetWindowTextW(m_hWnd, LoadResString(IDS_LAUNCHER_TITLE).c_str());
     ModifyStyle(WS_CAPTION, 0);
-    SetWindowPos(m_hWnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    // Still hidden: activating it now would only be undone when the login shows.
+    SetWindowPos(m_hWnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX);
 
     {
