@@ -5,7 +5,10 @@
 # both, of the signed-in frame, and the sizes of the executables.
 #   tools/bench-start.sh [pairs, default 15] [launcher .exe]
 # BENCH_BUILD / BENCH_BUILD32 name the x86_64 and i686 build folders (default
-# build/win64, build/win32).
+# build/win64, build/win32). BENCH_BEFORE names an earlier build to compare in
+# the same run: a folder with win64/bin/Morvane.exe, win64/bin/frame_gallery.exe
+# and win32/bin/Morvane.exe (the README tells how to make one); its starts
+# take turns with the other two, and its memory and sizes are printed beside.
 #
 # The launcher's compiled-in login page and version server are left refused:
 # that ends the login page's first load and the version check as fast as the
@@ -15,9 +18,10 @@
 #
 # Each start runs in one prefix whose services already run, starts are timed
 # by tools/bench/first_map.c from exec to the X map of the first top-level
-# window, and each program is killed and gone before the next starts. The
-# launcher's first start (the warm-up) installs it; the timed ones are the
-# player's ordinary start after that.
+# window, and each program is killed and gone before the next starts. Every
+# start waits until the machine has been idle for half a second, as a
+# player's start would find it. The launcher's first start (the warm-up)
+# installs it; the timed ones are the player's ordinary start after that.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -32,6 +36,15 @@ cmake --build "$build32" -j2 --target Morvane >/dev/null
 launcher=$(realpath "${2:-$build/bin/Morvane.exe}")
 [ -f "$launcher" ] || { echo "No launcher at $launcher" >&2; exit 1; }
 gallery=$(realpath "$build/bin/frame_gallery.exe")
+before=() before_gallery="" before32=""
+if [ -n "${BENCH_BEFORE:-}" ]; then
+    before=("$(realpath "$BENCH_BEFORE/win64/bin/Morvane.exe")")
+    before_gallery=$(realpath "$BENCH_BEFORE/win64/bin/frame_gallery.exe")
+    before32=$(realpath "$BENCH_BEFORE/win32/bin/Morvane.exe")
+    for file in "${before[0]}" "$before_gallery" "$before32"; do
+        [ -f "$file" ] || { echo "BENCH_BEFORE lacks $file" >&2; exit 1; }
+    done
+fi
 
 work=$(mktemp -d /tmp/bench-start.XXXXXX)
 export WINEPREFIX="$work/wineprefix" HOME="$work/home"
@@ -49,7 +62,7 @@ gcc -O2 -Wall -Wextra -Werror -o "$work/first_map" tools/bench/first_map.c -lX11
 
 # The loopback addresses compiled into the programs as UTF-16 strings: login
 # page, version server and the gallery's game page.
-mapfile -t servers < <(/usr/bin/python3 - "$launcher" "$gallery" <<'PY'
+mapfile -t servers < <(/usr/bin/python3 - "$launcher" "$gallery" "${before[@]}" ${before_gallery:+"$before_gallery"} <<'PY'
 import re, sys
 found = set()
 for name in sys.argv[1:]:
@@ -71,9 +84,24 @@ check_servers() {
 check_servers
 tools/wine-prefix.sh start
 
-# One start; prints: ms pid comm size rss_kB private_kB (first_map.c).
+# Waits until, over half a second, both cores together are at most 10 % busy
+# (15 s at most). A start that follows the previous one at once is some 30 ms
+# slower, whichever program came before, and so would mostly hide the
+# launcher's own cost behind a cost both programs share.
+settle() {
+    local idle0 total0 idle1 total1
+    for _ in $(seq 30); do
+        read -r idle0 total0 < <(awk '/^cpu / { print $5 + $6, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat)
+        sleep 0.5
+        read -r idle1 total1 < <(awk '/^cpu / { print $5 + $6, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat)
+        [ $(((total1 - total0) - (idle1 - idle0))) -le $(((total1 - total0) / 10)) ] && return 0
+    done
+}
+
+# One start on an idle machine; prints: ms pid comm size rss_kB private_kB (first_map.c).
 start() {  # [first_map options] exe [args]
     local line
+    settle
     line=$("$work/first_map" -t 120 "$@" 2>&1) || { echo "start of $* failed: $line" >&2; exit 1; }
     echo "$line"
 }
@@ -89,28 +117,50 @@ start_of() {  # name, then as for start
 }
 bare() { start_of bare_window.exe "$@" wine "$work/bare_window.exe"; }
 launch() { start_of "$(basename "$launcher")" "$@" wine "$launcher"; }
+launch_before() { start_of "$(basename "${before[0]}")" "$@" wine "${before[0]}"; }
 
+# What the summary reads, one tab-separated line a figure: "start", a name and
+# its times; "mem", a name, resident and private kB and the window's size;
+# "size", a name, the file's bytes and its resources' bytes.
+results="$work/results"
 echo "Warm-up: the launcher's first start installs it."
 bare >/dev/null
+[ ${#before[@]} -eq 0 ] || launch_before >/dev/null
 launch >/dev/null
-bare_ms=() launcher_ms=()
+bare_ms=() before_ms=() launcher_ms=()
 for pair in $(seq "$pairs"); do
     line=$(bare)
     bare_ms+=("${line%% *}")
+    progress="pair $pair: bare ${bare_ms[-1]} ms"
+    if [ ${#before[@]} -gt 0 ]; then
+        line=$(launch_before)
+        before_ms+=("${line%% *}")
+        progress+=", before ${before_ms[-1]} ms"
+    fi
     line=$(launch)
     launcher_ms+=("${line%% *}")
-    echo "pair $pair: bare ${bare_ms[-1]} ms, launcher ${launcher_ms[-1]} ms"
+    echo "$progress, launcher ${launcher_ms[-1]} ms"
 done
+{
+    printf 'start\tbare window\t%s\n' "${bare_ms[*]}"
+    [ ${#before[@]} -eq 0 ] || printf 'start\tbefore (login)\t%s\n' "${before_ms[*]}"
+    printf 'start\tlauncher (login)\t%s\n' "${launcher_ms[*]}"
+} >"$results"
 
 # Memory 3 s after the window is mapped. The frame comes after the login
 # window, and it is the first one wider: frame_gallery runs the real start and
 # signs in by itself (tests/gallery/frame_gallery.cpp).
-line=$(bare -s 3)
-read -r _ _ _ _ bare_rss bare_private <<<"$line"
-line=$(launch -s 3)
-read -r _ _ _ _ login_rss login_private <<<"$line"
-line=$(start_of frame_gallery.exe -w 1211 -s 3 wine "$gallery" maximised)
-read -r _ _ _ frame_size frame_rss frame_private <<<"$line"
+memory() {  # name, then a start command's output
+    local rss private size
+    read -r _ _ _ size rss private <<<"$2"
+    printf 'mem\t%s\t%s %s %s\n' "$1" "$rss" "$private" "$size" >>"$results"
+}
+memory "bare window" "$(bare -s 3)"
+[ ${#before[@]} -eq 0 ] || memory "before, login window" "$(launch_before -s 3)"
+memory "launcher, login window" "$(launch -s 3)"
+[ -z "$before_gallery" ] ||
+    memory "before, signed-in frame" "$(start_of frame_gallery.exe -w 1211 -s 3 wine "$before_gallery" maximised)"
+memory "launcher, signed-in frame" "$(start_of frame_gallery.exe -w 1211 -s 3 wine "$gallery" maximised)"
 
 check_servers
 # Neither an update hand-over nor Wine's HTML engine installer may have run.
@@ -124,31 +174,38 @@ for proc in /proc/[0-9]*; do
     esac
 done
 
-sizes() {  # exe: file size and .rsrc size, in bytes
+sizes() {  # name exe: its file size and .rsrc size, in bytes
     local rsrc
-    rsrc=$(x86_64-w64-mingw32-objdump -h "$1" | awk '$2 == ".rsrc" { print $3 }')
-    echo "$(stat -c %s "$1") $((16#${rsrc:-0}))"
+    rsrc=$(x86_64-w64-mingw32-objdump -h "$2" | awk '$2 == ".rsrc" { print $3 }')
+    printf 'size\t%s\t%s %s\n' "$1" "$(stat -c %s "$2")" "$((16#${rsrc:-0}))" >>"$results"
 }
-/usr/bin/python3 - "${bare_ms[*]}" "${launcher_ms[*]}" \
-    "$bare_rss $bare_private" "$login_rss $login_private" "$frame_rss $frame_private $frame_size" \
-    "$(sizes "$launcher")" "$(sizes "$build32/bin/Morvane.exe")" "$(sizes "$work/bare_window.exe")" <<'PY'
+[ ${#before[@]} -eq 0 ] || sizes "before x86_64" "${before[0]}"
+sizes "launcher x86_64" "$launcher"
+[ -z "$before32" ] || sizes "before i686" "$before32"
+sizes "launcher i686" "$build32/bin/Morvane.exe"
+sizes "bare window x86_64" "$work/bare_window.exe"
+/usr/bin/python3 - "$results" <<'PY'
 import statistics, sys
-bare, launcher = ([float(t) for t in arg.split()] for arg in sys.argv[1:3])
-mem = [arg.split() for arg in sys.argv[3:6]]
-if any(int(kb) <= 0 for m in mem for kb in m[:2]):
-    sys.exit(f"memory could not be read: {mem}")
-size = [[int(n) for n in arg.split()] for arg in sys.argv[6:9]]
-print(f"\nStart, exec to the map of the first window ({len(bare)} pairs, ms)")
+rows = {"start": [], "mem": [], "size": []}
+for line in open(sys.argv[1]):
+    kind, name, values = line.rstrip("\n").split("\t")
+    rows[kind].append((name, values.split()))
+starts = [(name, [float(t) for t in times]) for name, times in rows["start"]]
+print(f"\nStart, exec to the map of the first window ({len(starts[0][1])} pairs, ms)")
 print(f"{'':<22}{'median':>9}{'min':>9}{'max':>9}")
-for name, times in (("bare window", bare), ("launcher (login)", launcher)):
+for name, times in starts:
     print(f"{name:<22}{statistics.median(times):>9.0f}{min(times):>9.0f}{max(times):>9.0f}")
-print(f"launcher / bare: {statistics.median(launcher) / statistics.median(bare):.2f} (medians)")
+bare = statistics.median(starts[0][1])
+for name, times in starts[1:]:
+    print(f"{name.split(' ')[0]} / bare: {statistics.median(times) / bare:.2f} (medians)")
+if any(int(kb) <= 0 for _, m in rows["mem"] for kb in m[:2]):
+    sys.exit(f"memory could not be read: {rows['mem']}")
 print("\nMemory 3 s after the map (MiB)          resident  private dirty")
-for name, (rss, private, *rest) in zip(
-        ("bare window", "launcher, login window", "frame_gallery, signed-in frame"), mem):
-    extra = f"  (frame {rest[0]})" if rest else ""
+for name, (rss, private, window) in rows["mem"]:
+    extra = f"  (window {window})" if "frame" in name else ""
     print(f"{name:<38}{int(rss) / 1024:>10.1f}{int(private) / 1024:>15.1f}{extra}")
 print("\nExecutable                  bytes     .rsrc  share")
-for name, (total, rsrc) in zip(("launcher x86_64", "launcher i686", "bare window x86_64"), size):
+for name, (total, rsrc) in rows["size"]:
+    total, rsrc = int(total), int(rsrc)
     print(f"{name:<20}{total:>13,}{rsrc:>10,}{100 * rsrc / total:>6.0f}%")
 PY
