@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +91,31 @@ TEST(PngPixelsTest, EveryFilterGivesThePremultipliedPixels) {
         EXPECT_EQ(pixels.height, 2u);
         EXPECT_EQ(pixels.bgra, kExpected);
     }
+}
+
+// The login window decodes straight into its bitmap: the caller's buffer is
+// filled whole, a caller that cannot give one stops the decoding, and the
+// buffer-of-its-own form keeps what it had when a file is refused.
+TEST(PngPixelsTest, PixelsGoWhereTheCallerSays) {
+    const Bytes png = Png(Header(2, 2, 6), Filtered(4));
+    Bytes bitmap(16, 0xEE);
+    std::vector<std::pair<uint32_t, uint32_t>> asked;
+    EXPECT_TRUE(DecodePngPremultiplied(png.data(), png.size(), [&](uint32_t width, uint32_t height) {
+        asked.emplace_back(width, height);
+        return bitmap.data();
+    }));
+    EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 2}}));
+    EXPECT_EQ(bitmap, kExpected);
+
+    EXPECT_FALSE(DecodePngPremultiplied(png.data(), png.size(), [](uint32_t, uint32_t) -> uint8_t* { return nullptr; }));
+
+    PremultipliedPixels kept;
+    kept.width = 7;
+    kept.bgra = {1, 2, 3, 4};
+    const Bytes shortRows = Png(Header(2, 2, 6), Bytes(9, 0));
+    EXPECT_FALSE(DecodePngPremultiplied(shortRows.data(), shortRows.size(), kept));
+    EXPECT_EQ(kept.width, 7u);
+    EXPECT_EQ(kept.bgra, (Bytes{1, 2, 3, 4}));
 }
 
 TEST(PngPixelsTest, RgbIsOpaque) {
