@@ -119,8 +119,8 @@ void CRivedoLogin::DrawVersionText(HDC dc) {
     if (!GetObjectW(m_skin, sizeof(skin), &skin) || !skin.bmBits) return;
     auto font = MakeArialFont(dc, 10, Gdiplus::FontStyleRegular);
     if (!font) return;
-    Gdiplus::Bitmap canvas(skin.bmWidth, skin.bmHeight, skin.bmWidthBytes, PixelFormat32bppPARGB,
-                           static_cast<BYTE*>(skin.bmBits));
+    Gdiplus::Bitmap canvas(static_cast<INT>(m_skinWidth), static_cast<INT>(m_skinHeight),
+                           static_cast<INT>(m_skinWidth * 4), PixelFormat32bppPARGB, static_cast<BYTE*>(skin.bmBits));
     Gdiplus::Graphics graphics(&canvas);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
     Gdiplus::SolidBrush gold(Gdiplus::Color(0xFF, 0xCB, 0xAE, 0x5B));

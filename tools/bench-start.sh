@@ -36,12 +36,12 @@ cmake --build "$build32" -j2 --target Morvane >/dev/null
 launcher=$(realpath "${2:-$build/bin/Morvane.exe}")
 [ -f "$launcher" ] || { echo "No launcher at $launcher" >&2; exit 1; }
 gallery=$(realpath "$build/bin/frame_gallery.exe")
-before=() before_gallery="" before32=""
+before="" before_gallery="" before32=""
 if [ -n "${BENCH_BEFORE:-}" ]; then
-    before=("$(realpath "$BENCH_BEFORE/win64/bin/Morvane.exe")")
+    before=$(realpath "$BENCH_BEFORE/win64/bin/Morvane.exe")
     before_gallery=$(realpath "$BENCH_BEFORE/win64/bin/frame_gallery.exe")
     before32=$(realpath "$BENCH_BEFORE/win32/bin/Morvane.exe")
-    for file in "${before[0]}" "$before_gallery" "$before32"; do
+    for file in "$before" "$before_gallery" "$before32"; do
         [ -f "$file" ] || { echo "BENCH_BEFORE lacks $file" >&2; exit 1; }
     done
 fi
@@ -62,7 +62,7 @@ gcc -O2 -Wall -Wextra -Werror -o "$work/first_map" tools/bench/first_map.c -lX11
 
 # The loopback addresses compiled into the programs as UTF-16 strings: login
 # page, version server and the gallery's game page.
-mapfile -t servers < <(/usr/bin/python3 - "$launcher" "$gallery" "${before[@]}" ${before_gallery:+"$before_gallery"} <<'PY'
+mapfile -t servers < <(/usr/bin/python3 - "$launcher" "$gallery" ${before:+"$before" "$before_gallery"} <<'PY'
 import re, sys
 found = set()
 for name in sys.argv[1:]:
@@ -88,12 +88,15 @@ tools/wine-prefix.sh start
 # (15 s at most). A start that follows the previous one at once is some 30 ms
 # slower, whichever program came before, and so would mostly hide the
 # launcher's own cost behind a cost both programs share.
+cpu_jiffies() {  # prints: idle total
+    awk '/^cpu / { print $5 + $6, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat
+}
 settle() {
     local idle0 total0 idle1 total1
     for _ in $(seq 30); do
-        read -r idle0 total0 < <(awk '/^cpu / { print $5 + $6, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat)
+        read -r idle0 total0 < <(cpu_jiffies)
         sleep 0.5
-        read -r idle1 total1 < <(awk '/^cpu / { print $5 + $6, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat)
+        read -r idle1 total1 < <(cpu_jiffies)
         [ $(((total1 - total0) - (idle1 - idle0))) -le $(((total1 - total0) / 10)) ] && return 0
     done
 }
@@ -117,7 +120,7 @@ start_of() {  # name, then as for start
 }
 bare() { start_of bare_window.exe "$@" wine "$work/bare_window.exe"; }
 launch() { start_of "$(basename "$launcher")" "$@" wine "$launcher"; }
-launch_before() { start_of "$(basename "${before[0]}")" "$@" wine "${before[0]}"; }
+launch_before() { start_of "$(basename "$before")" "$@" wine "$before"; }
 
 # What the summary reads, one tab-separated line a figure: "start", a name and
 # its times; "mem", a name, resident and private kB and the window's size;
@@ -125,14 +128,14 @@ launch_before() { start_of "$(basename "${before[0]}")" "$@" wine "${before[0]}"
 results="$work/results"
 echo "Warm-up: the launcher's first start installs it."
 bare >/dev/null
-[ ${#before[@]} -eq 0 ] || launch_before >/dev/null
+[ -z "$before" ] || launch_before >/dev/null
 launch >/dev/null
 bare_ms=() before_ms=() launcher_ms=()
 for pair in $(seq "$pairs"); do
     line=$(bare)
     bare_ms+=("${line%% *}")
     progress="pair $pair: bare ${bare_ms[-1]} ms"
-    if [ ${#before[@]} -gt 0 ]; then
+    if [ -n "$before" ]; then
         line=$(launch_before)
         before_ms+=("${line%% *}")
         progress+=", before ${before_ms[-1]} ms"
@@ -143,7 +146,7 @@ for pair in $(seq "$pairs"); do
 done
 {
     printf 'start\tbare window\t%s\n' "${bare_ms[*]}"
-    [ ${#before[@]} -eq 0 ] || printf 'start\tbefore (login)\t%s\n' "${before_ms[*]}"
+    [ -z "$before" ] || printf 'start\tbefore (login)\t%s\n' "${before_ms[*]}"
     printf 'start\tlauncher (login)\t%s\n' "${launcher_ms[*]}"
 } >"$results"
 
@@ -156,9 +159,9 @@ memory() {  # name, then a start command's output
     printf 'mem\t%s\t%s %s %s\n' "$1" "$rss" "$private" "$size" >>"$results"
 }
 memory "bare window" "$(bare -s 3)"
-[ ${#before[@]} -eq 0 ] || memory "before, login window" "$(launch_before -s 3)"
+[ -z "$before" ] || memory "before, login window" "$(launch_before -s 3)"
 memory "launcher, login window" "$(launch -s 3)"
-[ -z "$before_gallery" ] ||
+[ -z "$before" ] ||
     memory "before, signed-in frame" "$(start_of frame_gallery.exe -w 1211 -s 3 wine "$before_gallery" maximised)"
 memory "launcher, signed-in frame" "$(start_of frame_gallery.exe -w 1211 -s 3 wine "$gallery" maximised)"
 
@@ -179,9 +182,9 @@ sizes() {  # name exe: its file size and .rsrc size, in bytes
     rsrc=$(x86_64-w64-mingw32-objdump -h "$2" | awk '$2 == ".rsrc" { print $3 }')
     printf 'size\t%s\t%s %s\n' "$1" "$(stat -c %s "$2")" "$((16#${rsrc:-0}))" >>"$results"
 }
-[ ${#before[@]} -eq 0 ] || sizes "before x86_64" "${before[0]}"
+[ -z "$before" ] || sizes "before x86_64" "$before"
 sizes "launcher x86_64" "$launcher"
-[ -z "$before32" ] || sizes "before i686" "$before32"
+[ -z "$before" ] || sizes "before i686" "$before32"
 sizes "launcher i686" "$build32/bin/Morvane.exe"
 sizes "bare window x86_64" "$work/bare_window.exe"
 /usr/bin/python3 - "$results" <<'PY'
