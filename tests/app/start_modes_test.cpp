@@ -14,23 +14,25 @@ std::wstring LauncherPath() {
     return (std::filesystem::path(std::wstring(path, length)).parent_path() / L"Morvane.exe").wstring();
 }
 
+struct WindowSearch {
+    DWORD processId;
+    bool (*fits)(HWND);
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindowOf(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner != s->processId || !IsWindowVisible(hwnd) || !s->fits(hwnd)) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
 // A visible top-level window of the process that fits.
 HWND FindWindowOf(DWORD processId, bool (*fits)(HWND)) {
-    struct Search {
-        DWORD processId;
-        bool (*fits)(HWND);
-        HWND found;
-    } search = {processId, fits, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            if (owner != s->processId || !IsWindowVisible(hwnd) || !s->fits(hwnd)) return TRUE;
-            s->found = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search = {processId, fits, nullptr};
+    EnumWindows(MatchWindowOf, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -16,17 +16,19 @@ namespace {
 
 std::function<void(HWND)> g_action;
 
+void CALLBACK RunActionOnceBoxIsUp(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindBox();
+    if (!box || !g_action) return;
+    KillTimer(nullptr, id);
+    auto action = std::move(g_action);
+    g_action = nullptr;
+    action(box);
+}
+
 // Runs action once the box is up and painted, from a thread timer inside the box's own modal loop.
 void WhenBoxIsUp(std::function<void(HWND)> action) {
     g_action = std::move(action);
-    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND box = FindBox();
-        if (!box || !g_action) return;
-        KillTimer(nullptr, id);
-        auto action = std::move(g_action);
-        g_action = nullptr;
-        action(box);
-    });
+    SetTimer(nullptr, 0, 30, RunActionOnceBoxIsUp);
 }
 
 TEST(CustomMessageBoxTest, AnswersByButtonAndKey) {

@@ -69,20 +69,22 @@ struct PendingWait {
 };
 inline std::map<UINT_PTR, PendingWait> g_pendingWaits;
 
+inline void CALLBACK PollPendingWait(HWND, UINT, UINT_PTR id, DWORD) {
+    auto it = g_pendingWaits.find(id);
+    if (it == g_pendingWaits.end()) return;
+    const bool late = static_cast<LONG>(GetTickCount() - it->second.deadline) > 0;
+    if (!late && !it->second.ready()) return;
+    KillTimer(nullptr, id);
+    PendingWait p = std::move(it->second);
+    g_pendingWaits.erase(it);
+    if (late) ADD_FAILURE() << "waited in vain";
+    p.action();
+}
+
 // Runs action once ready() holds, polled from a thread timer; after timeoutMs
 // it fails the test and runs action all the same, so that loops still end.
 inline void WhenReady(std::function<bool()> ready, std::function<void()> action, DWORD timeoutMs = 15000) {
-    const UINT_PTR id = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
-        auto it = g_pendingWaits.find(id);
-        if (it == g_pendingWaits.end()) return;
-        const bool late = static_cast<LONG>(GetTickCount() - it->second.deadline) > 0;
-        if (!late && !it->second.ready()) return;
-        KillTimer(nullptr, id);
-        PendingWait p = std::move(it->second);
-        g_pendingWaits.erase(it);
-        if (late) ADD_FAILURE() << "waited in vain";
-        p.action();
-    });
+    const UINT_PTR id = SetTimer(nullptr, 0, 20, PollPendingWait);
     g_pendingWaits[id] = {std::move(ready), std::move(action), GetTickCount() + timeoutMs};
 }
 
@@ -95,20 +97,20 @@ inline void CancelPendingWaits() {
     g_pendingWaits.clear();
 }
 
+template <class T>
+BOOL CALLBACK MatchThreadWindow(HWND hwnd, LPARAM param) {
+    if (T* object = dynamic_cast<T*>(CWnd::FromHandle(hwnd))) {
+        *reinterpret_cast<T**>(param) = object;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The window of class T that exists on this thread, or null.
 template <class T>
 T* FindThreadWindow() {
     T* found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            if (T* object = dynamic_cast<T*>(CWnd::FromHandle(hwnd))) {
-                *reinterpret_cast<T**>(param) = object;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), MatchThreadWindow<T>, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -124,6 +126,15 @@ inline std::wstring RefusedGameUrl() {
     return closed.Url(L"/play_gamecode?server=1&token=5e1d");
 }
 
+// The frame that RunFrame runs, for its watchdog.
+inline ProbeFrame* g_runningFrame = nullptr;
+
+inline void CALLBACK EndFrameLeftRunning(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    ADD_FAILURE() << "the script left the frame running";
+    g_runningFrame->ExitFrame();
+}
+
 // Runs the frame modally. The login window is signed in by handing the
 // popup's page a navigation to gameUrl; script runs once the frame shows and
 // must end the frame. One that does not is failed and the frame ended.
@@ -131,8 +142,7 @@ inline std::wstring RefusedGameUrl() {
 // control fires the event itself.
 inline INT_PTR RunFrame(ProbeFrame& frame, const std::wstring& gameUrl, std::function<void()> script,
                         bool realNavigation = false) {
-    static ProbeFrame* running = nullptr;
-    running = &frame;
+    g_runningFrame = &frame;
     WhenReady([] { return FindLoginPopup() != nullptr; },
               [gameUrl, realNavigation] {
                   CLoginPopupDlg* popup = FindLoginPopup();
@@ -152,15 +162,11 @@ inline INT_PTR RunFrame(ProbeFrame& frame, const std::wstring& gameUrl, std::fun
     WhenReady([&frame] { return frame.GetSafeHwnd() && IsWindowVisible(frame.GetSafeHwnd()) && frame.m_htmlView; },
               [script, &watchdog] {
                   script();
-                  watchdog = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR id, DWORD) {
-                      KillTimer(nullptr, id);
-                      ADD_FAILURE() << "the script left the frame running";
-                      running->ExitFrame();
-                  });
+                  watchdog = SetTimer(nullptr, 0, 3000, EndFrameLeftRunning);
               });
     const INT_PTR result = frame.DoModal();
     if (watchdog) KillTimer(nullptr, watchdog);
-    running = nullptr;
+    g_runningFrame = nullptr;
     CancelPendingWaits();
     return result;
 }
@@ -182,26 +188,27 @@ inline BoxQuestion QuestionOf(HWND box) {
     return object ? Reader::Of(object) : BoxQuestion{};
 }
 
+struct NewBoxSearch {
+    const std::vector<HWND>* answered;
+    HWND found;
+};
+
+inline BOOL CALLBACK MatchNewBox(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<NewBoxSearch*>(param);
+    for (HWND done : *s->answered) {
+        if (done == hwnd) return TRUE;
+    }
+    if (IsWindowVisible(hwnd) && dynamic_cast<CCustomMessageBox*>(CWnd::FromHandle(hwnd))) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A confirmation box on this thread that AnswerBoxes has not answered yet.
 inline HWND FindNewBox(const std::vector<HWND>& answered) {
-    struct Search {
-        const std::vector<HWND>* answered;
-        HWND found;
-    } search = {&answered, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            for (HWND done : *s->answered) {
-                if (done == hwnd) return TRUE;
-            }
-            if (IsWindowVisible(hwnd) && dynamic_cast<CCustomMessageBox*>(CWnd::FromHandle(hwnd))) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    NewBoxSearch search = {&answered, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchNewBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

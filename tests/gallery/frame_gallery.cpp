@@ -24,37 +24,43 @@ namespace {
 const wchar_t kGameUrl[] = L"http://127.0.0.1:18080/play_gamecode?server=1&token=9a11e4y0";
 std::wstring g_state;
 
+template <class T>
+BOOL CALLBACK MatchVisibleWindowOf(HWND hwnd, LPARAM param) {
+    if (IsWindowVisible(hwnd) && dynamic_cast<T*>(CWnd::FromHandle(hwnd))) {
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The first visible window of this thread whose object is a T.
 template <class T>
 HWND FindWindowOf() {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            if (IsWindowVisible(hwnd) && dynamic_cast<T*>(CWnd::FromHandle(hwnd))) {
-                *reinterpret_cast<HWND*>(param) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), MatchVisibleWindowOf<T>, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+BOOL CALLBACK MatchFrame(HWND hwnd, LPARAM param) {
+    if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, IDC_GAME_VIEW)) {
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // The frame is the visible window that has the game view.
 HWND FindFrame() {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, IDC_GAME_VIEW)) {
-                *reinterpret_cast<HWND*>(param) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), MatchFrame, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+BOOL CALLBACK MatchOverlay(HWND hwnd, LPARAM param) {
+    auto* found = dynamic_cast<CMenbanDlg*>(CWnd::FromHandle(hwnd));
+    if (!found) return TRUE;
+    *reinterpret_cast<CMenbanDlg**>(param) = found;
+    return FALSE;
 }
 
 void CALLBACK ShowState(HWND, UINT, UINT_PTR id, DWORD) {
@@ -75,15 +81,7 @@ void CALLBACK ShowState(HWND, UINT, UINT_PTR id, DWORD) {
         // A clearing ends within milliseconds here; the overlay is held up
         // as the frame lays it out while one runs.
         CMenbanDlg* overlay = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND hwnd, LPARAM param) -> BOOL {
-                auto* found = dynamic_cast<CMenbanDlg*>(CWnd::FromHandle(hwnd));
-                if (!found) return TRUE;
-                *reinterpret_cast<CMenbanDlg**>(param) = found;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&overlay));
+        EnumThreadWindows(GetCurrentThreadId(), MatchOverlay, reinterpret_cast<LPARAM>(&overlay));
         if (overlay) overlay->ShowOver(frame);
     }
 }

@@ -57,6 +57,10 @@ private:
     CTouchButton m_buttons[6];
 };
 
+void CALLBACK QuitLoop(HWND, UINT, UINT_PTR, DWORD) {
+    PostQuitMessage(0);
+}
+
 class GalleryApp : public CWinApp {
 public:
     BOOL InitInstance() override {
@@ -69,7 +73,7 @@ public:
         gallery.ShowStates();
         m_pMainWnd = &gallery;
 
-        SetTimer(nullptr, 0, 6000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+        SetTimer(nullptr, 0, 6000, QuitLoop);
         const std::wstring text = L"是否退出" + LoadResString(IDS_LAUNCHER_TITLE) + L"？";
         ConfirmBox(L"关闭提示", text);
         m_pMainWnd = nullptr;

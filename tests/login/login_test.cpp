@@ -29,25 +29,29 @@ public:
 
 std::function<void()> g_action;
 
+void CALLBACK RunAction(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto action = std::move(g_action);
+    g_action = nullptr;
+    if (action) action();
+}
+
 // Runs action from a thread timer once the modal loop that follows is running.
 void Soon(std::function<void()> action, UINT delay = 50) {
     g_action = std::move(action);
-    SetTimer(nullptr, 0, delay, [](HWND, UINT, UINT_PTR id, DWORD) {
+    SetTimer(nullptr, 0, delay, RunAction);
+}
+
+void CALLBACK CancelBoxOnceUp(HWND, UINT, UINT_PTR id, DWORD) {
+    if (HWND box = FindBox()) {
         KillTimer(nullptr, id);
-        auto action = std::move(g_action);
-        g_action = nullptr;
-        if (action) action();
-    });
+        PostMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+    }
 }
 
 // Presses Cancel in the confirmation box as soon as one is up.
 void CancelTheBox() {
-    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
-        if (HWND box = FindBox()) {
-            KillTimer(nullptr, id);
-            PostMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
-        }
-    });
+    SetTimer(nullptr, 0, 30, CancelBoxOnceUp);
 }
 
 struct CaptureCase {

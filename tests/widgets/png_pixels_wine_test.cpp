@@ -16,19 +16,18 @@
 
 namespace {
 
+BOOL CALLBACK AddArtId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
+    const WORD id = IS_INTRESOURCE(name) ? LOWORD(name) : 0;
+    // The test program's own broken "PNG" fixtures are not art.
+    if (id && id != IDB_TEST_EMPTY && id != IDB_TEST_NOT_PNG) {
+        reinterpret_cast<std::vector<WORD>*>(param)->push_back(id);
+    }
+    return TRUE;
+}
+
 std::vector<WORD> PngResourceIds() {
     std::vector<WORD> ids;
-    EnumResourceNamesW(
-        GetModuleHandleW(nullptr), L"PNG",
-        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
-            const WORD id = IS_INTRESOURCE(name) ? LOWORD(name) : 0;
-            // The test program's own broken "PNG" fixtures are not art.
-            if (id && id != IDB_TEST_EMPTY && id != IDB_TEST_NOT_PNG) {
-                reinterpret_cast<std::vector<WORD>*>(param)->push_back(id);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LONG_PTR>(&ids));
+    EnumResourceNamesW(GetModuleHandleW(nullptr), L"PNG", AddArtId, reinterpret_cast<LONG_PTR>(&ids));
     return ids;
 }
 
