@@ -12,6 +12,11 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    # A package of another architecture needs that architecture in dpkg first.
+    local arch
+    for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
+        dpkg --print-foreign-architectures | grep -qx "$arch" || "${sudo[@]}" dpkg --add-architecture "$arch"
+    done
     # The i386 index may be out of step with amd64; the update still serves amd64.
     "${sudo[@]}" apt-get update -q || true
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
@@ -19,7 +24,8 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake make python3 clang libclang-rt-14-dev g++ googletest zlib1g-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev)
-WINE_PACKAGES=(wine wine64 fonts-wine xvfb xauth fonts-liberation fonts-wqy-microhei xdotool imagemagick)
+# wine32 runs the shipped 32-bit build under WoW64, beside the 64-bit one.
+WINE_PACKAGES=(wine wine64 wine32:i386 fonts-wine xvfb xauth fonts-liberation fonts-wqy-microhei xdotool imagemagick)
 # The update test signs its fixtures with a certificate of its own.
 WINE_PACKAGES+=(osslsigncode openssl)
 

@@ -12,6 +12,13 @@ quiet() { "$@" </dev/null >/dev/null 2>&1; }
 
 case "${1:-}" in
 start)
+    # A prefix made before 32-bit Wine was installed has no 32-bit system
+    # folder, and 32-bit programs fail in it ("could not load kernel32.dll").
+    if [ -d /usr/lib/i386-linux-gnu/wine ] && [ -f "$WINEPREFIX/.launcher-prefix-v2" ] &&
+        [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+        quiet wineserver -k || true
+        rm -rf "$WINEPREFIX"
+    fi
     mkdir -p "$HOME" "$WINEPREFIX"
     # A persistent server makes each later wine start take milliseconds, not a second.
     # One still shutting down after "wineserver -k" refuses it for a moment;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The launcher's self-update end to end, under Wine, against the stand-in operator site.
 
-    update_e2e.py --installed N.exe --next N1.exe --i686 X.exe --helper update_helper.exe
+    update_e2e.py --installed N.exe --next N1.exe --other-machine X.exe --helper update_helper.exe
                   --site tools/operator_site.py --prefix-script tools/wine-prefix.sh
                   [--only NAME ...] [--verbose]
 
@@ -49,6 +49,12 @@ SETTLE_SECONDS = 1.5  # quiet time after the last expected line, so extra lines 
 
 def md5(data):
     return hashlib.md5(data).hexdigest()
+
+
+def pe_machine(data):
+    """The machine field of a PE's file header."""
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    return int.from_bytes(data[pe + 4:pe + 6], "little")
 
 
 def file_version(data):
@@ -175,8 +181,8 @@ def cases(fx):
              max_seconds=30, **stays),
         Case("update is not an executable", update="html",
              expect=offered() + downloaded(fx["html"]) + [refused("not an executable"), SEP], **stays),
-        Case("update is an i386 executable", update="i686",
-             expect=offered() + downloaded(fx["i686"]) + [refused("an executable for another machine"), SEP], **stays),
+        Case("update is an executable for the other machine", update="other",
+             expect=offered() + downloaded(fx["other"]) + [refused("an executable for another machine"), SEP], **stays),
         Case("signed launcher, unsigned update", installed="N_A", update="N1",
              expect=offered() + downloaded(fx["N1"]) + [refused("the download is not signed"), SEP], **stays),
         Case("signed launcher, update signed by another subject", installed="N_A", update="N1_O",
@@ -494,9 +500,11 @@ def run_case(case, fx, prefix, site, updates, helper):
 
 def fixtures(args, work):
     fx = {}
-    for key, path in (("N", args.installed), ("N1", args.next), ("i686", args.i686)):
+    for key, path in (("N", args.installed), ("N1", args.next), ("other", args.other_machine)):
         with open(path, "rb") as f:
             fx[key] = f.read()
+    if pe_machine(fx["other"]) == pe_machine(fx["N"]):
+        sys.exit(f"{args.other_machine} is for the launcher's own machine, {pe_machine(fx['N']):#x}")
     page = b"<!DOCTYPE html>\n<html><head><title>Morvane</title></head><body>\n"
     end = b"</body></html>\n"
     fx["html"] = (page + b"<p>Not found.</p>\n" * 300)[:5000 - len(end)] + end
@@ -519,7 +527,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--installed", required=True, help="the launcher built as 1.0.0.0")
     ap.add_argument("--next", required=True, help="the launcher built as 1.0.0.1")
-    ap.add_argument("--i686", required=True, help="an executable for i386")
+    ap.add_argument("--other-machine", required=True, help="an executable for the other machine (i386 or x86_64)")
     ap.add_argument("--helper", required=True, help="update_helper.exe")
     ap.add_argument("--site", required=True, help="tools/operator_site.py")
     ap.add_argument("--prefix-script", required=True, help="tools/wine-prefix.sh")
