@@ -188,11 +188,26 @@ class Run:
         self.started = []
         self.restart()
         dump = self.dump()
+        self.check_player_folders(dump)
         self.names = Names(self.strings, dump)
         self.roots = {"data": self.unix(self.names.data_win), "desktop": self.unix(dump["desktop"]),
                       "menu": self.unix(dump["programs"])}
         self.win_roots = {"desktop": dump["desktop"], "menu": dump["programs"]}
         self.appdata = self.unix(dump["appdata"])
+
+    def check_player_folders(self, dump):
+        """The probe, built for the launcher's machine, must see the player's own folders: a 32-bit
+        program under WoW64 gets no folders of its own, so the install lands where the player looks."""
+        users = [u for u in os.listdir(os.path.join(self.prefix, "drive_c", "users")) if u != "Public"]
+        if len(users) != 1:
+            sys.exit(f"expected one user in the prefix, found {users}")
+        home = f"C:\\users\\{users[0]}"
+        roaming = f"{home}\\AppData\\Roaming"
+        want = {"appdata": roaming, "desktop": f"{home}\\Desktop",
+                "programs": f"{roaming}\\Microsoft\\Windows\\Start Menu\\Programs"}
+        got = {key: dump[key] for key in want}
+        if {k: v.lower() for k, v in got.items()} != {k: v.lower() for k, v in want.items()}:
+            sys.exit(f"the shell folders are {got}, expected the player's {want}")
 
     def unix(self, path):
         """A Windows path of the prefix as a host path, through its drive links."""
@@ -286,7 +301,7 @@ class Run:
                 add(f"menu/{rel}/{name}", os.path.join(folder, name))
 
         dump = self.dump()
-        for root in ("entry", "profile"):
+        for root in ("entry", "entry_32bit_view", "profile"):
             for name, value in (dump[root] or {}).items():
                 state[f"{root}:{name}"] = (value["type"], value["size"], value["data"])
         links = {}
@@ -421,6 +436,9 @@ def check_final(run, case, before, after, links):
     else:
         faults += value_faults("uninstall entry", values("entry", after), ours)
     faults += value_faults("profile copy", values("profile", after), ours)
+    if values("entry_32bit_view", after):
+        faults.append("an uninstall entry in the 32-bit registry view (WOW6432Node), where the 64-bit "
+                      "control panel does not look")
     return faults
 
 

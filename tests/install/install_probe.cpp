@@ -4,7 +4,9 @@
 //                                  folders, every .lnk on the desktop and below
 //                                  <programs>\PUBLISHER as IShellLinkW reads it
 //                                  back, and the values of the uninstall entry
-//                                  and of the profile copy (null when absent)
+//                                  (in the 64-bit and in the 32-bit registry
+//                                  view) and of the profile copy (null when
+//                                  absent)
 //   install_probe forget           deletes that entry and the application's
 //                                  whole profile key
 // File names and registry texts are Chinese: they never go through the
@@ -152,6 +154,8 @@ int Dump(const std::wstring& publisher) {
                       ", \"programs\": " + Json(programs) + ", \"links\": [";
     for (size_t i = 0; i < links.size(); ++i) out += (i ? ", " : "") + links[i];
     out += "], \"entry\": " + ReadKey(HKEY_LOCAL_MACHINE, kEntryKey, KEY_WOW64_64KEY);
+    // Where a 32-bit program's entry lands without KEY_WOW64_64KEY (WOW6432Node).
+    out += ", \"entry_32bit_view\": " + ReadKey(HKEY_LOCAL_MACHINE, kEntryKey, KEY_WOW64_32KEY);
     out += ", \"profile\": " +
            ReadKey(HKEY_CURRENT_USER, std::wstring(kAppProfileKey) + L"\\" + kProfileSection, 0) + "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);

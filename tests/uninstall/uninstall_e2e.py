@@ -300,12 +300,20 @@ def real_install(prefix, launcher):
 
 
 def run_cycles(prefix, launcher, cycles):
-    """Installs and uninstalls again and again: the last residue must be the first one."""
+    """Installs and uninstalls again and again: the last residue must be the first one. Every other
+    uninstall starts from the entry that the install wrote, as the control panel starts it."""
     prefix.reset()
+    # The entry is written once and never rewritten: the cases' hand-made one must go first.
+    for hive, key in (("HKLM", UNINSTALL_KEY), ("HKCU", PROFILE_KEY)):
+        prefix.helper("regdelete", hive, key)
     residues = []
     for cycle in range(cycles):
         real_install(prefix, launcher)
-        code, text = prefix.helper_run(["answer", "ok", f"{prefix.win_programs}\\Tolvik\\Morvane\\{UNINSTALL_LNK}"])
+        if cycle % 2:
+            command = ["answer-entry", "ok", UNINSTALL_KEY]
+        else:
+            command = ["answer", "ok", f"{prefix.win_programs}\\Tolvik\\Morvane\\{UNINSTALL_LNK}"]
+        code, text = prefix.helper_run(command)
         if code != 0 or not text.startswith("box\nconfirmation exit 0\nprocesses 2"):
             return [f"cycle {cycle + 1}: the stages ran so: {text.strip()!r} (exit {code})"]
         residues.append((prefix.snapshot(), prefix.registry()))

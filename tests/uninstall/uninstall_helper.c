@@ -5,6 +5,8 @@
  *                                    the box that its process shows, and wait until it and every
  *                                    process it started have ended. Prints "box", "confirmation
  *                                    exit N" and "processes N" (how many ran in the job)
+ *   answer-entry ok|cancel|close KEY start the UninstallString of HKLM\KEY (64-bit view) as the
+ *                                    control panel does, with no application name, then as above
  *   lock PATH MS APP CMD             hold PATH open without sharing, start APP with exactly CMD,
  *                                    release PATH MS later; prints "released MS" and "ended MS"
  *                                    (since the start) and exits with APP's exit code
@@ -12,6 +14,7 @@
  *                                    icon index 0, normal show command
  *   regset HKLM|HKCU KEY NAME VALUE  a REG_SZ value (HKLM in the 64-bit view)
  *   regdump HKLM|HKCU KEY            the key's values as NAME=VALUE lines in UTF-8, or "missing"
+ *   regdelete HKLM|HKCU KEY          delete the key (it must have no subkeys) if it is there
  * Failures print the Windows error code and exit 255. */
 #include <windows.h>
 #include <objbase.h>
@@ -132,6 +135,18 @@ static int answer_link(const wchar_t* choice, const wchar_t* lnk) {
     return answer(choice, target, line);
 }
 
+static int answer_entry(const wchar_t* choice, const wchar_t* key) {
+    HKEY k = NULL;
+    LONG error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | KEY_WOW64_64KEY, &k);
+    if (error != ERROR_SUCCESS) return fail("RegOpenKeyExW", (DWORD)error);
+    wchar_t line[2048] = L"";
+    DWORD size = sizeof(line) - sizeof(wchar_t), type = 0;
+    error = RegQueryValueExW(k, L"UninstallString", NULL, &type, (BYTE*)line, &size);
+    RegCloseKey(k);
+    if (error != ERROR_SUCCESS || type != REG_SZ) return fail("RegQueryValueExW UninstallString", (DWORD)error);
+    return answer(choice, NULL, line);
+}
+
 static int lock(const wchar_t* path, DWORD ms, const wchar_t* app, const wchar_t* commandLine) {
     HANDLE file = CreateFileW(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE) return fail("CreateFileW", GetLastError());
@@ -209,14 +224,22 @@ static int regdump(const wchar_t* hive, const wchar_t* key) {
     return 0;
 }
 
+static int regdelete(const wchar_t* hive, const wchar_t* key) {
+    HKEY root = !wcscmp(hive, L"HKLM") ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    LONG error = RegDeleteKeyExW(root, key, root == HKEY_LOCAL_MACHINE ? KEY_WOW64_64KEY : 0, 0);
+    return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND ? 0 : fail("RegDeleteKeyExW", (DWORD)error);
+}
+
 int wmain(int argc, wchar_t** argv) {
     CoInitialize(NULL);
     if (argc == 4 && !wcscmp(argv[1], L"answer")) return answer_link(argv[2], argv[3]);
     if (argc == 5 && !wcscmp(argv[1], L"answer")) return answer(argv[2], argv[3], argv[4]);
+    if (argc == 4 && !wcscmp(argv[1], L"answer-entry")) return answer_entry(argv[2], argv[3]);
     if (argc == 6 && !wcscmp(argv[1], L"lock")) return lock(argv[2], (DWORD)wcstoul(argv[3], NULL, 10), argv[4], argv[5]);
     if (argc == 6 && !wcscmp(argv[1], L"link")) return link(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 6 && !wcscmp(argv[1], L"regset")) return regset(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 4 && !wcscmp(argv[1], L"regdump")) return regdump(argv[2], argv[3]);
+    if (argc == 4 && !wcscmp(argv[1], L"regdelete")) return regdelete(argv[2], argv[3]);
     fprintf(stderr, "usage: see the head of uninstall_helper.c\n");
     return 2;
 }
