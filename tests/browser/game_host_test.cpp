@@ -1,10 +1,14 @@
 // The game-host mode end to end: the real launcher started as a second process
-// with a stand-in frame of this process, driven by the frame's messages.
+// with a stand-in frame of this process, driven by the frame's messages. Each
+// case runs with the launcher built for this test's machine and with the one
+// built for the other (OTHER_MACHINE_LAUNCHER): a 32-bit host in a 64-bit
+// frame's process and the reverse.
 #include "browser/loopback_listener.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -72,15 +76,72 @@ private:
     bool m_destroyOnAttach;
 };
 
-// Morvane.exe beside this test, in the game-host mode.
+// Morvane.exe beside this test.
+std::wstring SameMachineLauncher() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring exe(path, length);
+    exe.erase(exe.find_last_of(L"\\/") + 1);
+    return exe + L"Morvane.exe";
+}
+
+// The launcher built for the other machine, as CTest names it (a host path
+// becomes one on Wine's drive Z:); empty when the build names none.
+std::wstring OtherMachineLauncher() {
+    wchar_t path[MAX_PATH] = L"";
+    if (!GetEnvironmentVariableW(L"OTHER_MACHINE_LAUNCHER", path, MAX_PATH)) return std::wstring();
+    std::wstring exe = path;
+    if (!exe.empty() && exe[0] == L'/') {
+        for (wchar_t& c : exe) {
+            if (c == L'/') c = L'\\';
+        }
+        exe = L"Z:" + exe;
+    }
+    return exe;
+}
+
+// The machine field of an executable's PE header, 0 when it cannot be read.
+WORD MachineOf(const std::wstring& exe) {
+    HANDLE file = CreateFileW(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BYTE header[4096] = {};
+    DWORD read = 0;
+    ReadFile(file, header, sizeof(header), &read, nullptr);
+    CloseHandle(file);
+    const DWORD pe = read >= 0x40 ? *reinterpret_cast<const DWORD*>(header + 0x3C) : 0;
+    if (pe == 0 || pe + 6 > read || memcmp(header + pe, "PE\0\0", 4) != 0) return 0;
+    return *reinterpret_cast<const WORD*>(header + pe + 4);
+}
+
+#if defined(_WIN64)
+const WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64;
+#else
+const WORD kOwnMachine = IMAGE_FILE_MACHINE_I386;
+#endif
+
+// Which launcher a case starts as the host.
+enum class Launcher { SameMachine, OtherMachine };
+
+std::string LauncherName(const testing::TestParamInfo<Launcher>& info) {
+    return info.param == Launcher::SameMachine ? "SameMachine" : "OtherMachine";
+}
+
+// The launcher's path; an empty one skips the case (the build names no other
+// machine's launcher). A named one must be there and be for the other machine.
+std::wstring LauncherPath(Launcher launcher) {
+    if (launcher == Launcher::SameMachine) return SameMachineLauncher();
+    const std::wstring exe = OtherMachineLauncher();
+    if (exe.empty()) return exe;
+    const WORD machine = MachineOf(exe);
+    EXPECT_NE(machine, 0) << "no launcher at OTHER_MACHINE_LAUNCHER: build the other preset first";
+    EXPECT_NE(machine, kOwnMachine) << "OTHER_MACHINE_LAUNCHER is for this test's own machine";
+    return machine != 0 && machine != kOwnMachine ? exe : L"?";
+}
+
+// A launcher in the game-host mode.
 class HostProcess {
 public:
-    HostProcess(HWND frame, const std::wstring& url) {
-        wchar_t path[MAX_PATH];
-        const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring exe(path, length);
-        exe.erase(exe.find_last_of(L"\\/") + 1);
-        exe += L"Morvane.exe";
+    HostProcess(const std::wstring& exe, HWND frame, const std::wstring& url) {
         std::wstring commandLine = L"\"" + exe + L"\" -frameWnd=" +
                                    std::to_wstring(static_cast<long>(reinterpret_cast<INT_PTR>(frame))) +
                                    L" -gameurl=" + url;
@@ -150,11 +211,14 @@ bool DrainPosted(HWND dialog, HWND frame) {
 }
 
 // A host attached to a live frame; the game URL is a listener that never answers.
-class GameHostTest : public testing::Test {
+class GameHostTest : public testing::TestWithParam<Launcher> {
 protected:
     void SetUp() override {
+        const std::wstring exe = LauncherPath(GetParam());
+        if (exe.empty()) GTEST_SKIP() << "the build names no launcher for the other machine";
+        ASSERT_NE(exe, L"?");
         ASSERT_NE(frame.m_hWnd, nullptr);
-        host = std::make_unique<HostProcess>(frame.m_hWnd, listener.Url(L"/play_gamecode?server=1"));
+        host = std::make_unique<HostProcess>(exe, frame.m_hWnd, listener.Url(L"/play_gamecode?server=1"));
         ASSERT_TRUE(host->Started());
         ASSERT_TRUE(PumpUntil([this] { return frame.attached != nullptr || !host->Running(); }, 10000));
         ASSERT_NE(frame.attached, nullptr) << "exit code " << host->ExitCode();
@@ -171,7 +235,7 @@ protected:
     HWND dialog = nullptr;
 };
 
-TEST_F(GameHostTest, AttachesBelowTheStripWithTheViewOverIt) {
+TEST_P(GameHostTest, AttachesBelowTheStripWithTheViewOverIt) {
     DWORD process = 0;
     GetWindowThreadProcessId(dialog, &process);
     EXPECT_EQ(process, host->Id()) << "the window belongs to the host";
@@ -193,7 +257,7 @@ TEST_F(GameHostTest, AttachesBelowTheStripWithTheViewOverIt) {
     EXPECT_TRUE(EqualRect(&placed, &over)) << "view " << Text(placed);
 }
 
-TEST_F(GameHostTest, LayoutFollowsTheFrame) {
+TEST_P(GameHostTest, LayoutFollowsTheFrame) {
     const struct {
         int frameWidth, frameHeight;
         WPARAM mode;
@@ -227,7 +291,7 @@ TEST_F(GameHostTest, LayoutFollowsTheFrame) {
 
 // Refresh is posted along: this Wine's browser has no document after a failed
 // navigation and refreshes nothing, so only its harmlessness shows here.
-TEST_F(GameHostTest, EnterEscOkCancelAndRefreshLeaveTheWindowOpen) {
+TEST_P(GameHostTest, EnterEscOkCancelAndRefreshLeaveTheWindowOpen) {
     ASSERT_TRUE(WaitUntilLoopRuns());
     HWND view = GetDlgItem(dialog, IDC_GAME_VIEW);
     ASSERT_NE(view, nullptr);
@@ -250,10 +314,18 @@ TEST_F(GameHostTest, EnterEscOkCancelAndRefreshLeaveTheWindowOpen) {
     EXPECT_EQ(GetDlgItem(dialog, IDC_GAME_VIEW), view);
 }
 
+INSTANTIATE_TEST_SUITE_P(Launchers, GameHostTest, testing::Values(Launcher::SameMachine, Launcher::OtherMachine),
+                         LauncherName);
+
 // How the host ends: by the frame's WM_CLOSE at once, by the watchdog about a
 // second after the frame has gone (plus a second of grace when the window went
 // with it); always with exit code 0.
-TEST(GameHostEnd, EndsWhenTheFrameClosesOrGoes) {
+class GameHostEnd : public testing::TestWithParam<Launcher> {};
+
+TEST_P(GameHostEnd, EndsWhenTheFrameClosesOrGoes) {
+    const std::wstring exe = LauncherPath(GetParam());
+    if (exe.empty()) GTEST_SKIP() << "the build names no launcher for the other machine";
+    ASSERT_NE(exe, L"?");
     enum class End { SendClose, PostCloseTwice, DestroyFrame, GoneAtStart, GoneAtAttach };
     const struct {
         const char* name;
@@ -274,7 +346,7 @@ TEST(GameHostEnd, EndsWhenTheFrameClosesOrGoes) {
         ASSERT_NE(frameHandle, nullptr);
         if (c.end == End::GoneAtStart) DestroyWindow(frame.m_hWnd);
         double since = NowMs();
-        HostProcess host(frameHandle, listener.Url(L"/play_gamecode"));
+        HostProcess host(exe, frameHandle, listener.Url(L"/play_gamecode"));
         ASSERT_TRUE(host.Started());
         if (c.end != End::GoneAtStart) {
             ASSERT_TRUE(PumpUntil([&] { return frame.attached != nullptr || !host.Running(); }, 10000));
@@ -310,5 +382,8 @@ TEST(GameHostEnd, EndsWhenTheFrameClosesOrGoes) {
         std::printf("%s: %.0f ms\n", c.name, took);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Launchers, GameHostEnd, testing::Values(Launcher::SameMachine, Launcher::OtherMachine),
+                         LauncherName);
 
 }  // namespace
