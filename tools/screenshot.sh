@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Shows a part of the launcher under Wine and saves a screenshot of the screen
 # to build/screenshots/<what>.png, so that a person can see what the player sees.
+# It shows the shipped i686 build (under WoW64); SCREENSHOT_PRESET=win64 shows
+# the x86_64 one.
 #   tools/screenshot.sh widgets   the skinned buttons and the confirmation box
 #   tools/screenshot.sh login     the launcher's login window with its popup
 #   tools/screenshot.sh frame     the game frame after a sign-in: maximised,
@@ -13,16 +15,17 @@ root=$PWD
 what=${1:-login}
 . tools/common.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}"
-cmake --preset win64 >/dev/null
+preset=${SCREENSHOT_PRESET:-win32}
+cmake --preset "$preset" >/dev/null
 case "$what" in
 widgets) target=widget_gallery ;;
 login) target=Morvane ;;
 frame) target=frame_gallery ;;
 *) echo "usage: $0 widgets|login|frame" >&2; exit 2 ;;
 esac
-cmake --build --preset win64 --target "$target"
+cmake --build --preset "$preset" --target "$target"
 
-export WINEPREFIX="$root/build/win64/wineprefix" HOME="$root/build/win64/winehome"
+export WINEPREFIX="$root/build/$preset/wineprefix" HOME="$root/build/$preset/winehome"
 export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 ensure_display
 tools/wine-prefix.sh start
@@ -32,7 +35,7 @@ mkdir -p build/screenshots
 shoot() {  # name, then the program's arguments
     local name=$1
     shift
-    wine "build/win64/bin/$target.exe" "$@" </dev/null >/dev/null 2>&1 &
+    wine "build/$preset/bin/$target.exe" "$@" </dev/null >/dev/null 2>&1 &
     local program=$!
     sleep 4
     import -window root "build/screenshots/$name.png"
