@@ -12,19 +12,22 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    # A package of another architecture needs that architecture in dpkg first.
+    # A package of another architecture (wine32:i386) needs that architecture in dpkg first.
     local arch
     for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
+        case "$arch" in any | all | "$(dpkg --print-architecture)") continue ;; esac
         dpkg --print-foreign-architectures | grep -qx "$arch" || "${sudo[@]}" dpkg --add-architecture "$arch"
     done
-    # The i386 index may be out of step with amd64; the update still serves amd64.
-    "${sudo[@]}" apt-get update -q || true
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+    # Waits for another apt (unattended upgrades on a new machine) instead of failing.
+    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300)
+    # A failed update may still leave the lists that the install needs; the install tells.
+    "${apt[@]}" update || echo "apt-get update failed; installing from the package lists there are" >&2
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
 BUILD_PACKAGES=(cmake make python3 clang libclang-rt-14-dev g++ googletest zlib1g-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev)
-# wine32 runs the shipped 32-bit build under WoW64, beside the 64-bit one.
+# wine32 runs the shipped 32-bit build in the same prefix as the 64-bit one (WoW64).
 WINE_PACKAGES=(wine wine64 wine32:i386 fonts-wine xvfb xauth fonts-liberation fonts-wqy-microhei xdotool imagemagick)
 # The update test signs its fixtures with a certificate of its own.
 WINE_PACKAGES+=(osslsigncode openssl)
