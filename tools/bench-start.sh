@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Benchmark, not a test: how long the launcher takes from exec to its login
-# window on screen, against a bare Win32 window of the same size built with
-# the same compiler and flags (tools/bench/bare_window.c); then the memory of
-# both, of the signed-in frame, and the sizes of the executables.
-#   tools/bench-start.sh [pairs, default 15] [launcher .exe]
-# BENCH_BUILD / BENCH_BUILD32 name the x86_64 and i686 build folders (default
-# build/win64, build/win32). BENCH_BEFORE names an earlier build to compare in
-# the same run: a folder with win64/bin/Morvane.exe, win64/bin/frame_gallery.exe
-# and win32/bin/Morvane.exe (the README tells how to make one); its starts
-# take turns with the other two, and its memory and sizes are printed beside.
+# window on screen, and to its login popup (what the player waits for: the
+# popup holds the login page), against a bare Win32 window of the login
+# window's size built with the same compiler and flags
+# (tools/bench/bare_window.c); then the memory of both and of the signed-in
+# frame, and the sizes of the executables. The shipped i686 build and its
+# bare window run under WoW64, the x86_64 pair beside them, in one Wine
+# prefix and one run, all starts taking turns.
+#   [BENCH_BUILD32=dir] [BENCH_BUILD64=dir] [BENCH_BEFORE=dir] tools/bench-start.sh [pairs, default 15]
+# BENCH_BUILD32 and BENCH_BUILD64 name the i686 and x86_64 build folders to
+# measure (default build/win32 and build/win64); the script builds Morvane and
+# frame_gallery in them, and configures a folder with the win32 or win64
+# preset only when it has no configuration yet. BENCH_BEFORE names an earlier
+# build to compare in the same run: a folder with win32/ and win64/, each with
+# bin/Morvane.exe and bin/frame_gallery.exe (the README tells how to make
+# one); its starts take turns with the others, and its memory and sizes are
+# printed beside.
 #
 # The launcher's compiled-in login page and version server are left refused:
 # that ends the login page's first load and the version check as fast as the
@@ -17,34 +24,37 @@
 # HTML engine installer never starts, and no update is offered.
 #
 # Each start runs in one prefix whose services already run, starts are timed
-# by tools/bench/first_map.c from exec to the X map of the first top-level
-# window, and each program is killed and gone before the next starts. Every
-# start waits until the machine has been idle for half a second, as a
-# player's start would find it. The launcher's first start (the warm-up)
-# installs it; the timed ones are the player's ordinary start after that.
+# by tools/bench/first_map.c from exec to the X map of the program's first
+# (and for the launcher second) top-level window, and each program is killed
+# and gone before the next starts. Every start waits until the machine has
+# been idle for half a second, as a player's start would find it. The
+# launcher's first start (the warm-up) installs it; the timed ones are the
+# player's ordinary start after that. The programs are copied at the start of
+# the run, so a rebuild in a shared build folder meanwhile changes nothing.
+# With BENCH_BEFORE, the median of the per-pair differences (launcher minus
+# earlier build) is printed too: both starts of a pair find the machine at
+# nearly the same pace, which drifts over a run.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 pairs=${1:-15}
 . tools/common.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}" gcc libx11-dev
-build=${BENCH_BUILD:-build/win64} build32=${BENCH_BUILD32:-build/win32}
-cmake --preset win64 -B "$build" >/dev/null
-cmake --build "$build" -j2 --target Morvane frame_gallery >/dev/null
-cmake --preset win32 -B "$build32" >/dev/null
-cmake --build "$build32" -j2 --target Morvane >/dev/null
-launcher=$(realpath "${2:-$build/bin/Morvane.exe}")
-[ -f "$launcher" ] || { echo "No launcher at $launcher" >&2; exit 1; }
-gallery=$(realpath "$build/bin/frame_gallery.exe")
-before="" before_gallery="" before32=""
-if [ -n "${BENCH_BEFORE:-}" ]; then
-    before=$(realpath "$BENCH_BEFORE/win64/bin/Morvane.exe")
-    before_gallery=$(realpath "$BENCH_BEFORE/win64/bin/frame_gallery.exe")
-    before32=$(realpath "$BENCH_BEFORE/win32/bin/Morvane.exe")
-    for file in "$before" "$before_gallery" "$before32"; do
-        [ -f "$file" ] || { echo "BENCH_BEFORE lacks $file" >&2; exit 1; }
-    done
-fi
+
+archs=(i686 x86_64)
+declare -A preset=([i686]=win32 [x86_64]=win64)
+declare -A pe_format=([i686]=pei-i386 [x86_64]=pei-x86-64)
+declare -A build=([i686]=${BENCH_BUILD32:-build/win32} [x86_64]=${BENCH_BUILD64:-build/win64})
+declare -A launcher gallery before before_gallery bare_exe
+for arch in "${archs[@]}"; do
+    dir=${build[$arch]}
+    [ -f "$dir/CMakeCache.txt" ] || cmake --preset "${preset[$arch]}" -B "$dir" >/dev/null
+    if grep -qx 'LAUNCHER_TESTS:BOOL=OFF' "$dir/CMakeCache.txt"; then
+        echo "$dir is configured with LAUNCHER_TESTS=OFF: it has no frame_gallery to measure the frame" >&2
+        exit 1
+    fi
+    cmake --build "$dir" -j2 --target Morvane frame_gallery >/dev/null
+done
 
 work=$(mktemp -d /tmp/bench-start.XXXXXX)
 export WINEPREFIX="$work/wineprefix" HOME="$work/home"
@@ -54,15 +64,44 @@ unset DISPLAY
 ensure_display
 trap 'tools/wine-prefix.sh stop; [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# The yardstick gets the launcher's compiler and flags (cmake/mingw-*.cmake, CMakeLists.txt).
-x86_64-w64-mingw32-gcc-posix -Os -DNDEBUG -ffunction-sections -fdata-sections -Wall -Wextra -Werror \
-    -mwindows -static -static-libgcc -static-libstdc++ -municode -s -Wl,--gc-sections \
-    -o "$work/bare_window.exe" tools/bench/bare_window.c
+# The run measures copies taken now: a build folder is shared, and a rebuild
+# there during the run would otherwise change the program between starts.
+take() {  # arch, program, folder to copy it into
+    [ -f "$2" ] || { echo "No $2" >&2; exit 1; }
+    # A program of the wrong machine would make the comparison meaningless.
+    x86_64-w64-mingw32-objdump -f "$2" | grep -q "file format ${pe_format[$1]}\$" ||
+        { echo "$2 is not an $1 executable" >&2; exit 1; }
+    mkdir -p "$3"
+    cp "$2" "$3/"
+}
+for arch in "${archs[@]}"; do
+    for program in Morvane frame_gallery; do
+        take "$arch" "${build[$arch]}/bin/$program.exe" "$work/$arch/launcher"
+        [ -z "${BENCH_BEFORE:-}" ] || take "$arch" "$BENCH_BEFORE/${preset[$arch]}/bin/$program.exe" "$work/$arch/before"
+    done
+    launcher[$arch]="$work/$arch/launcher/Morvane.exe"
+    gallery[$arch]="$work/$arch/launcher/frame_gallery.exe"
+    if [ -n "${BENCH_BEFORE:-}" ]; then
+        before[$arch]="$work/$arch/before/Morvane.exe"
+        before_gallery[$arch]="$work/$arch/before/frame_gallery.exe"
+    fi
+done
+
+# The yardsticks get the launcher's compiler and flags (cmake/mingw-*.cmake, CMakeLists.txt).
+for arch in "${archs[@]}"; do
+    mkdir -p "$work/$arch"
+    bare_exe[$arch]="$work/$arch/bare_window.exe"
+    codegen=(-fno-exceptions)
+    [ "$arch" = x86_64 ] || codegen+=(-fno-asynchronous-unwind-tables)
+    "$arch-w64-mingw32-gcc-posix" -Os -DNDEBUG -ffunction-sections -fdata-sections "${codegen[@]}" \
+        -Wall -Wextra -Werror -mwindows -static -static-libgcc -static-libstdc++ -municode -s -Wl,--gc-sections \
+        -o "${bare_exe[$arch]}" tools/bench/bare_window.c
+done
 gcc -O2 -Wall -Wextra -Werror -o "$work/first_map" tools/bench/first_map.c -lX11
 
 # The loopback addresses compiled into the programs as UTF-16 strings: login
 # page, version server and the gallery's game page.
-mapfile -t servers < <(/usr/bin/python3 - "$launcher" "$gallery" ${before:+"$before" "$before_gallery"} <<'PY'
+mapfile -t servers < <(/usr/bin/python3 - "${launcher[@]}" "${gallery[@]}" "${before[@]}" "${before_gallery[@]}" <<'PY'
 import re, sys
 found = set()
 for name in sys.argv[1:]:
@@ -83,11 +122,14 @@ check_servers() {
 }
 check_servers
 tools/wine-prefix.sh start
+[ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] ||
+    { echo "The prefix has no 32-bit system folder: is wine32:i386 installed?" >&2; exit 1; }
 
-# Waits until, over half a second, both cores together are at most 10 % busy
+# Waits until, over half a second, all cores together are at most 10 % busy
 # (15 s at most). A start that follows the previous one at once is some 30 ms
 # slower, whichever program came before, and so would mostly hide the
-# launcher's own cost behind a cost both programs share.
+# launcher's own cost behind a cost both programs share. A start that never
+# found the machine idle is counted, and the summary says how many there were.
 cpu_jiffies() {  # prints: idle total
     awk '/^cpu / { print $5 + $6, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat
 }
@@ -97,58 +139,87 @@ settle() {
         read -r idle0 total0 < <(cpu_jiffies)
         sleep 0.5
         read -r idle1 total1 < <(cpu_jiffies)
-        [ $(((total1 - total0) - (idle1 - idle0))) -le $(((total1 - total0) / 10)) ] && return 0
+        if [ $(((total1 - total0) - (idle1 - idle0))) -le $(((total1 - total0) / 10)) ]; then
+            return 0
+        fi
     done
+    echo busy >>"$work/busy-starts"
 }
 
-# One start on an idle machine; prints: ms pid comm size rss_kB private_kB (first_map.c).
+# One start on an idle machine; prints a line a window mapped:
+# ms pid comm size rss_kB private_kB (first_map.c).
 start() {  # [first_map options] exe [args]
-    local line
+    local lines
     settle
-    line=$("$work/first_map" -t 120 "$@" 2>&1) || { echo "start of $* failed: $line" >&2; exit 1; }
-    echo "$line"
+    lines=$("$work/first_map" -t 120 "$@" 2>&1) || { echo "start of $* failed: $lines" >&2; exit 1; }
+    echo "$lines"
 }
-# A start of the named program, whose window must be owned by it.
+# A start of the named program, whose windows must all be owned by it.
 start_of() {  # name, then as for start
-    local name=$1 line
+    local name=$1 lines comm
     shift
-    line=$(start "$@")
-    read -r _ _ comm _ <<<"$line"
-    # The kernel keeps 15 characters of a process name.
-    [ "$comm" = "${name:0:15}" ] || { echo "the window mapped belongs to $comm, not $name" >&2; exit 1; }
-    echo "$line"
+    lines=$(start "$@")
+    while read -r _ _ comm _; do
+        # The kernel keeps 15 characters of a process name.
+        if [ "$comm" != "${name:0:15}" ]; then
+            echo "a window mapped belongs to $comm, not $name (Wine's crash dialog belongs to winedbg.exe or conhost.exe)" >&2
+            exit 1
+        fi
+    done <<<"$lines"
+    echo "$lines"
 }
-bare() { start_of bare_window.exe "$@" wine "$work/bare_window.exe"; }
-launch() { start_of "$(basename "$launcher")" "$@" wine "$launcher"; }
-launch_before() { start_of "$(basename "$before")" "$@" wine "$before"; }
+bare() { start_of bare_window.exe "$@" wine "${bare_exe[$arch]}"; }
 
-# What the summary reads, one tab-separated line a figure: "start", a name and
-# its times; "mem", a name, resident and private kB and the window's size;
-# "size", a name, the file's bytes and its resources' bytes.
+# What the summary reads, one tab-separated line a figure: "start", the
+# architecture, a name and a time; "mem", the architecture, a name, resident
+# and private kB and the window's size; "size", the architecture, a name, the
+# file's bytes and its resources' bytes.
 results="$work/results"
-echo "Warm-up: the launcher's first start installs it."
-bare >/dev/null
-[ -z "$before" ] || launch_before >/dev/null
-launch >/dev/null
-bare_ms=() before_ms=() launcher_ms=()
-for pair in $(seq "$pairs"); do
-    line=$(bare)
-    bare_ms+=("${line%% *}")
-    progress="pair $pair: bare ${bare_ms[-1]} ms"
-    if [ -n "$before" ]; then
-        line=$(launch_before)
-        before_ms+=("${line%% *}")
-        progress+=", before ${before_ms[-1]} ms"
+touch "$work/busy-starts"
+# A timed start of a launcher: its login window, which must have the bare
+# window's size, then its popup.
+launcher_start() {  # arch label exe
+    local lines login popup login_size popup_size
+    lines=$(start_of "$(basename "$3")" -n 2 wine "$3")
+    {
+        read -r login _ _ login_size _
+        read -r popup _ _ popup_size _
+    } <<<"$lines"
+    if [ "$login_size" != "$bare_size" ] || [ "$popup_size" = "$bare_size" ]; then
+        echo "$3 mapped $login_size and then $popup_size, not its login window and then its popup" >&2
+        exit 1
     fi
-    line=$(launch)
-    launcher_ms+=("${line%% *}")
-    echo "$progress, launcher ${launcher_ms[-1]} ms"
+    printf 'start\t%s\t%s, login window\t%s\nstart\t%s\t%s, popup\t%s\n' "$1" "$2" "$login" "$1" "$2" "$popup" >>"$results"
+    progress+=", $2 $login/$popup"
+}
+echo "Warm-up: the launcher's first start installs it."
+for arch in "${archs[@]}"; do
+    line=$(bare)
+    read -r _ _ _ bare_size _ <<<"$line"
+    [ -z "${before[$arch]:-}" ] || start_of Morvane.exe -n 2 wine "${before[$arch]}" >/dev/null
+    start_of Morvane.exe -n 2 wine "${launcher[$arch]}" >/dev/null
 done
-{
-    printf 'start\tbare window\t%s\n' "${bare_ms[*]}"
-    [ -z "$before" ] || printf 'start\tbefore (login)\t%s\n' "${before_ms[*]}"
-    printf 'start\tlauncher (login)\t%s\n' "${launcher_ms[*]}"
-} >"$results"
+for pair in $(seq "$pairs"); do
+    progress="pair $pair (ms; launchers: login window/popup)"
+    for arch in "${archs[@]}"; do
+        line=$(bare)
+        ms=${line%% *}
+        printf 'start\t%s\tbare window\t%s\n' "$arch" "$ms" >>"$results"
+        progress+="; $arch: bare $ms"
+        # The earlier build goes first in odd pairs and second in even ones,
+        # so that neither gains from its place in the turn.
+        if [ -n "${before[$arch]:-}" ] && [ $((pair % 2)) = 1 ]; then
+            launcher_start "$arch" before "${before[$arch]}"
+            launcher_start "$arch" launcher "${launcher[$arch]}"
+        elif [ -n "${before[$arch]:-}" ]; then
+            launcher_start "$arch" launcher "${launcher[$arch]}"
+            launcher_start "$arch" before "${before[$arch]}"
+        else
+            launcher_start "$arch" launcher "${launcher[$arch]}"
+        fi
+    done
+    echo "$progress"
+done
 
 # Memory 3 s after the window is mapped. The frame comes after the login
 # window, and it is the first one wider: frame_gallery runs the real start and
@@ -156,14 +227,16 @@ done
 memory() {  # name, then a start command's output
     local rss private size
     read -r _ _ _ size rss private <<<"$2"
-    printf 'mem\t%s\t%s %s %s\n' "$1" "$rss" "$private" "$size" >>"$results"
+    printf 'mem\t%s\t%s\t%s %s %s\n' "$arch" "$1" "$rss" "$private" "$size" >>"$results"
 }
-memory "bare window" "$(bare -s 3)"
-[ -z "$before" ] || memory "before, login window" "$(launch_before -s 3)"
-memory "launcher, login window" "$(launch -s 3)"
-[ -z "$before" ] ||
-    memory "before, signed-in frame" "$(start_of frame_gallery.exe -w 1211 -s 3 wine "$before_gallery" maximised)"
-memory "launcher, signed-in frame" "$(start_of frame_gallery.exe -w 1211 -s 3 wine "$gallery" maximised)"
+for arch in "${archs[@]}"; do
+    memory "bare window" "$(bare -s 3)"
+    [ -z "${before[$arch]:-}" ] || memory "before, login window" "$(start_of Morvane.exe -s 3 wine "${before[$arch]}")"
+    memory "launcher, login window" "$(start_of Morvane.exe -s 3 wine "${launcher[$arch]}")"
+    [ -z "${before[$arch]:-}" ] ||
+        memory "before, signed-in frame" "$(start_of frame_gallery.exe -w 1211 -s 3 wine "${before_gallery[$arch]}" maximised)"
+    memory "launcher, signed-in frame" "$(start_of frame_gallery.exe -w 1211 -s 3 wine "${gallery[$arch]}" maximised)"
+done
 
 check_servers
 # Neither an update hand-over nor Wine's HTML engine installer may have run.
@@ -180,35 +253,70 @@ done
 sizes() {  # name exe: its file size and .rsrc size, in bytes
     local rsrc
     rsrc=$(x86_64-w64-mingw32-objdump -h "$2" | awk '$2 == ".rsrc" { print $3 }')
-    printf 'size\t%s\t%s %s\n' "$1" "$(stat -c %s "$2")" "$((16#${rsrc:-0}))" >>"$results"
+    printf 'size\t%s\t%s\t%s %s\n' "$arch" "$1" "$(stat -c %s "$2")" "$((16#${rsrc:-0}))" >>"$results"
 }
-[ -z "$before" ] || sizes "before x86_64" "$before"
-sizes "launcher x86_64" "$launcher"
-[ -z "$before" ] || sizes "before i686" "$before32"
-sizes "launcher i686" "$build32/bin/Morvane.exe"
-sizes "bare window x86_64" "$work/bare_window.exe"
-/usr/bin/python3 - "$results" <<'PY'
+for arch in "${archs[@]}"; do
+    [ -z "${before[$arch]:-}" ] || sizes "before" "${before[$arch]}"
+    sizes "launcher" "${launcher[$arch]}"
+    sizes "bare window" "${bare_exe[$arch]}"
+done
+busy=$(wc -l <"$work/busy-starts")
+/usr/bin/python3 - "$results" "$busy" "${archs[@]}" <<'PY'
 import statistics, sys
-rows = {"start": [], "mem": [], "size": []}
+busy, archs = int(sys.argv[2]), sys.argv[3:]
+rows = {"start": {}, "mem": {}, "size": {}}
 for line in open(sys.argv[1]):
-    kind, name, values = line.rstrip("\n").split("\t")
-    rows[kind].append((name, values.split()))
-starts = [(name, [float(t) for t in times]) for name, times in rows["start"]]
-print(f"\nStart, exec to the map of the first window ({len(starts[0][1])} pairs, ms)")
-print(f"{'':<22}{'median':>9}{'min':>9}{'max':>9}")
-for name, times in starts:
-    print(f"{name:<22}{statistics.median(times):>9.0f}{min(times):>9.0f}{max(times):>9.0f}")
-bare = statistics.median(starts[0][1])
-for name, times in starts[1:]:
-    print(f"{name.split(' ')[0]} / bare: {statistics.median(times) / bare:.2f} (medians)")
-if any(int(kb) <= 0 for _, m in rows["mem"] for kb in m[:2]):
+    kind, arch, name, values = line.rstrip("\n").split("\t")
+    rows[kind].setdefault(name, {}).setdefault(arch, []).append(values.split())
+if any(int(kb) <= 0 for by_arch in rows["mem"].values() for m in by_arch.values() for kb in m[0][:2]):
     sys.exit(f"memory could not be read: {rows['mem']}")
-print("\nMemory 3 s after the map (MiB)          resident  private dirty")
-for name, (rss, private, window) in rows["mem"]:
-    extra = f"  (window {window})" if "frame" in name else ""
-    print(f"{name:<38}{int(rss) / 1024:>10.1f}{int(private) / 1024:>15.1f}{extra}")
-print("\nExecutable                  bytes     .rsrc  share")
-for name, (total, rsrc) in rows["size"]:
-    total, rsrc = int(total), int(rsrc)
-    print(f"{name:<20}{total:>13,}{rsrc:>10,}{100 * rsrc / total:>6.0f}%")
+
+def header(title, columns, width):
+    print(f"\n{title}")
+    print((f"{'':<24}" + "".join(f"{arch + (' (WoW64)' if arch == 'i686' else ''):^{width}}" for arch in archs)).rstrip())
+    print((f"{'':<24}" + "".join(columns * len(archs))).rstrip())
+
+starts = {name: {arch: [float(v[0]) for v in values] for arch, values in by_arch.items()}
+          for name, by_arch in rows["start"].items()}
+count = len(starts["bare window"][archs[0]])
+header(f"Start, exec to the window's map ({count} pairs, ms; / bare: ratio of the medians)",
+       f"{'median':>8}{'min':>6}{'max':>6}{'/ bare':>8}  ", 30)
+order = ["bare window"] + sorted(n for n in starts if n.endswith("login window")) + \
+    sorted(n for n in starts if n.endswith("popup"))
+for name in order:
+    line = f"{name:<24}"
+    for arch in archs:
+        times, bare = starts[name][arch], statistics.median(starts["bare window"][arch])
+        line += f"{statistics.median(times):>8.0f}{min(times):>6.0f}{max(times):>6.0f}" \
+                f"{statistics.median(times) / bare:>8.2f}  "
+    print(line.rstrip())
+# Launcher minus the earlier build within each pair: the machine's pace,
+# which drifts over a run, is nearly the same for both starts of a pair.
+for window in ("login window", "popup"):
+    if f"before, {window}" in starts:
+        for arch in archs:
+            differences = [now - then for now, then in
+                           zip(starts[f"launcher, {window}"][arch], starts[f"before, {window}"][arch])]
+            print(f"launcher - before, {window}, {arch}: median of the pairs' differences "
+                  f"{round(statistics.median(differences)):+d} ms, launcher faster in "
+                  f"{sum(d < 0 for d in differences)} of {len(differences)} pairs")
+if busy:
+    print(f"{busy} start(s) found the machine busy for 15 s and went ahead: something else ran, the figures are spoilt")
+
+header("Memory 3 s after the map (MiB)", f"{'resident':>10}{'private':>10}{'':10}", 30)
+for name, by_arch in rows["mem"].items():
+    line, window = f"{name:<24}", ""
+    for arch in archs:
+        rss, private, size = by_arch[arch][0]
+        line += f"{int(rss) / 1024:>10.1f}{int(private) / 1024:>10.1f}{'':10}"
+        window = f"  (window {size})" if "frame" in name else ""
+    print(line.rstrip() + window)
+
+header("Executable (bytes)", f"{'file':>12}{'.rsrc':>10}{'share':>7}{'':1}", 30)
+for name, by_arch in rows["size"].items():
+    line = f"{name:<24}"
+    for arch in archs:
+        total, rsrc = (int(v) for v in by_arch[arch][0])
+        line += f"{total:>12,}{rsrc:>10,}{100 * rsrc / total:>6.0f}%{'':1}"
+    print(line.rstrip())
 PY

@@ -1,7 +1,8 @@
 /* The yardstick of tools/bench-start.sh: the least a Win32 program does to
- * show a window of the launcher's login size (1210 x 746), built with the
- * launcher's compiler and flags. It registers a class, shows one top-level
- * window and runs a message loop until it is killed or closed. */
+ * show a window of the launcher's login size (1210 x 746), built for i686
+ * and x86_64 with the launcher's compiler and flags. It registers a class,
+ * shows one top-level window and runs a message loop until it is killed or
+ * closed. */
 #include <windows.h>
 
 static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

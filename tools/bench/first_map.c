@@ -1,13 +1,19 @@
 /* Start-up timer of tools/bench-start.sh (native, Xlib): starts a command and
- * waits, on X events rather than by polling, for the first top-level window
- * to be mapped; then optionally reads the memory of the process that owns the
- * window, kills that process and waits until it and its window are gone.
+ * waits, on X events rather than by polling, for its first COUNT top-level
+ * windows to be mapped; then optionally reads the memory of the process that
+ * owns the last of them, kills that process and waits until it and its window
+ * are gone.
  *
- *   first_map [-t TIMEOUT_S] [-w MIN_WIDTH] [-s HOLD_S] COMMAND [ARG...]
+ *   first_map [-t TIMEOUT_S] [-w MIN_WIDTH] [-n COUNT] [-s HOLD_S] COMMAND [ARG...]
  *
- * Prints one line: MS PID COMM WIDTHxHEIGHT RSS_KB PRIVATE_DIRTY_KB
- * (MS from just before exec to the map; memory HOLD_S seconds after it, or
- * "-" without -s). Exit status 1 when nothing was mapped in time.
+ * Only windows at least MIN_WIDTH wide count (default 0), each once: a window
+ * mapped again is not a new one. COUNT defaults to 1; the launcher maps its
+ * login window first and its login popup second, so -n 2 times both.
+ * Prints one line a counted window, in the order they were mapped:
+ *   MS PID COMM WIDTHxHEIGHT RSS_KB PRIVATE_DIRTY_KB
+ * (MS from just before exec to the map; memory HOLD_S seconds after the last
+ * map, or "-" without -s and on the earlier lines). Exit status 1 when fewer
+ * than COUNT windows were mapped in time.
  *
  * Without a window manager, Wine maps a top-level window as a child of the
  * root (override-redirect), so SubstructureNotify on the root, selected before
@@ -26,6 +32,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+enum { MAX_COUNT = 16 };
 
 static double Now(void) {
     struct timespec t;
@@ -91,15 +99,16 @@ static void ProcComm(long pid, char *comm, size_t size) {
 
 int main(int argc, char **argv) {
     double timeout = 60, hold = -1;
-    int minWidth = 0, opt;
-    while ((opt = getopt(argc, argv, "+t:w:s:")) != -1) {
+    int minWidth = 0, count = 1, opt;
+    while ((opt = getopt(argc, argv, "+t:w:n:s:")) != -1) {
         if (opt == 't') timeout = atof(optarg);
+        else if (opt == 'n') count = atoi(optarg);
         else if (opt == 'w') minWidth = atoi(optarg);
         else if (opt == 's') hold = atof(optarg);
         else return 2;
     }
-    if (optind >= argc) {
-        fprintf(stderr, "usage: first_map [-t TIMEOUT_S] [-w MIN_WIDTH] [-s HOLD_S] COMMAND [ARG...]\n");
+    if (optind >= argc || count < 1 || count > MAX_COUNT) {
+        fprintf(stderr, "usage: first_map [-t TIMEOUT_S] [-w MIN_WIDTH] [-n COUNT] [-s HOLD_S] COMMAND [ARG...]\n");
         return 2;
     }
     Display *display = XOpenDisplay(NULL);
@@ -125,21 +134,29 @@ int main(int argc, char **argv) {
     }
 
     XEvent event;
-    Window window = 0;
-    double mapped = 0;
+    Window window = 0, seen[MAX_COUNT];
+    int counted = 0;
     const int childfd = pidfd_open(child, 0);
     while (!window && NextEvent(display, &event, start + timeout, childfd)) {
         if (event.type != MapNotify || event.xmap.event != root) continue;
+        const double mapped = Now();
+        int again = 0;
+        for (int i = 0; i < counted; i++) again |= seen[i] == event.xmap.window;
+        if (again) continue;
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, event.xmap.window, &attributes)) continue;
         if (attributes.width < minWidth) continue;
-        mapped = Now();
-        window = event.xmap.window;
-        long pid = WindowPid(display, window);
+        seen[counted++] = event.xmap.window;
+        long pid = WindowPid(display, event.xmap.window);
         if (pid <= 0) pid = child;  /* without the property, the started program itself */
         char comm[64];
         ProcComm(pid, comm, sizeof comm);
         printf("%.1f %ld %s %dx%d", (mapped - start) * 1000, pid, comm, attributes.width, attributes.height);
+        if (counted < count) {
+            printf(" - -\n");
+            continue;
+        }
+        window = event.xmap.window;
         if (hold >= 0) {
             struct timespec pause = {(time_t)hold, (long)((hold - (time_t)hold) * 1e9)};
             nanosleep(&pause, NULL);
@@ -166,10 +183,12 @@ int main(int argc, char **argv) {
         }
     }
     if (!window) {
-        fprintf(stderr, "first_map: no window of at least %d pixels wide mapped within %.0f s, or %s ended first\n",
-                minWidth, timeout, argv[optind]);
-        kill(child, SIGKILL);
+        fprintf(stderr, "first_map: %d of %d windows of at least %d pixels wide mapped within %.0f s, or %s ended first\n",
+                counted, count, minWidth, timeout, argv[optind]);
     }
+    /* The window may belong to another process than the one started, such as
+     * Wine's crash dialog; the started one must not outlive the measurement. */
+    kill(child, SIGKILL);
     waitpid(child, NULL, 0);
     XCloseDisplay(display);
     return window ? 0 : 1;
