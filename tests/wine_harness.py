@@ -1,10 +1,21 @@
 """What the end-to-end harnesses under tests/ share: running Wine programs quietly and
 starting the prefix afresh between cases. Standard library only."""
+import os
 import subprocess
+import sys
 
 # A Wine program's streams never go to a pipe that the harness waits on: services it starts
 # would inherit the pipe and hold it open.
 QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def check_environment():
+    """Ends the harness unless it runs in a test prefix, never the user's own, with a display."""
+    prefix = os.environ.get("WINEPREFIX", "")
+    if not prefix or os.path.realpath(prefix) == os.path.realpath(os.path.expanduser("~/.wine")):
+        sys.exit("set WINEPREFIX to the test prefix (never ~/.wine)")
+    if not os.environ.get("DISPLAY"):
+        sys.exit("needs an X display: DISPLAY is not set")
 
 
 def start_wine(args, output, cwd, append=False):

@@ -31,7 +31,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_harness import report, restart_prefix, start_wine  # noqa: E402
+from wine_harness import check_environment, report, restart_prefix, start_wine  # noqa: E402
 
 TITLE = "Morvane登录器"
 LOGIN_SIZE = (1210, 746)
@@ -227,11 +227,7 @@ def main():
     ap.add_argument("--probe", required=True, help="window_probe.exe")
     ap.add_argument("--prefix-script", required=True, help="tools/wine-prefix.sh")
     args = ap.parse_args()
-    prefix_dir = os.environ.get("WINEPREFIX", "")
-    if not prefix_dir or os.path.realpath(prefix_dir) == os.path.realpath(os.path.expanduser("~/.wine")):
-        sys.exit("set WINEPREFIX to the test prefix (never ~/.wine)")
-    if not os.environ.get("DISPLAY"):
-        sys.exit("needs an X display: DISPLAY is not set")
+    check_environment()
 
     failed = 0
     site = Site(SIGNIN_PORT)

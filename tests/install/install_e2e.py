@@ -27,7 +27,7 @@ import time
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_harness import report, restart_prefix, start_wine  # noqa: E402
+from wine_harness import check_environment, report, restart_prefix, start_wine  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -482,11 +482,7 @@ def main():
     ap.add_argument("--only", nargs="+", default=[],
                     help="run the cases up to the last whose name contains one of these")
     args = ap.parse_args()
-    prefix_dir = os.environ.get("WINEPREFIX", "")
-    if not prefix_dir or os.path.realpath(prefix_dir) == os.path.realpath(os.path.expanduser("~/.wine")):
-        sys.exit("set WINEPREFIX to the test prefix (never ~/.wine)")
-    if not os.environ.get("DISPLAY"):
-        sys.exit("needs an X display: DISPLAY is not set")
+    check_environment()
 
     began = time.monotonic()
     table = cases()

@@ -26,7 +26,7 @@ import urllib.parse
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_harness import report, restart_prefix  # noqa: E402
+from wine_harness import check_environment, report, restart_prefix  # noqa: E402
 
 TEMP_NAME = "quvaqlndtmpu.exe"
 DESKTOP_LNK = "Tolvik《Morvane》.lnk"
@@ -336,11 +336,7 @@ def main():
     ap.add_argument("--only", nargs="+", default=[], help="run the cases whose name contains one of these")
     ap.add_argument("--cycles", type=int, default=20, help="install-and-uninstall cycles in one prefix (0: none)")
     args = ap.parse_args()
-    prefix_dir = os.environ.get("WINEPREFIX", "")
-    if not prefix_dir or os.path.realpath(prefix_dir) == os.path.realpath(os.path.expanduser("~/.wine")):
-        sys.exit("set WINEPREFIX to the test prefix (never ~/.wine)")
-    if not os.environ.get("DISPLAY"):
-        sys.exit("needs an X display: DISPLAY is not set")
+    check_environment()
     began, failed = time.monotonic(), 0
     table = [c for c in CASES if not args.only or any(o in c.name for o in args.only)]
     with tempfile.TemporaryDirectory(prefix="uninstall-e2e-") as work:

@@ -27,7 +27,7 @@ import time
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_harness import QUIET, report, restart_prefix, start_wine  # noqa: E402
+from wine_harness import QUIET, check_environment, report, restart_prefix, start_wine  # noqa: E402
 
 PORT = 18091
 SERVER = f"http://127.0.0.1:{PORT}"
@@ -534,11 +534,7 @@ def main():
     ap.add_argument("--only", nargs="+", default=[], help="run the cases whose name contains one of these")
     ap.add_argument("--verbose", action="store_true", help="print the last lines of the log of failed cases")
     args = ap.parse_args()
-    prefix_dir = os.environ.get("WINEPREFIX", "")
-    if not prefix_dir or os.path.realpath(prefix_dir) == os.path.realpath(os.path.expanduser("~/.wine")):
-        sys.exit("set WINEPREFIX to the test prefix (never ~/.wine)")
-    if not os.environ.get("DISPLAY"):
-        sys.exit("needs an X display: DISPLAY is not set")
+    check_environment()
 
     began = time.monotonic()
     failed = 0
