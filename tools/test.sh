@@ -12,10 +12,12 @@ timings=()
 lap() {
     timings+=("$(printf '%-28s %5d s' "$1" "$SECONDS")")
 }
-trap 'printf "%s\n" "" "Time taken, cumulative:" "${timings[@]}"' EXIT
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}"
 lap "packages"
+ensure_display
+# Replaces ensure_display's trap: the summary, then Xvfb stopped when this script started it.
+trap 'printf "%s\n" "" "Time taken, cumulative:" "${timings[@]}"; [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true' EXIT
 
 cmake --preset native
 cmake --build --preset native
@@ -28,7 +30,6 @@ cmake --preset win64
 cmake --build --preset win64
 lap "Windows builds"
 
-ensure_display
 ctest --preset win32
 lap "i686 suite (WoW64)"
 ctest --preset win64
