@@ -18,6 +18,15 @@ def check_environment():
         sys.exit("needs an X display: DISPLAY is not set")
 
 
+def player_name():
+    """The name of the prefix's one user, whose folders are the player's."""
+    users = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users")
+    names = [n for n in os.listdir(users) if n != "Public"] if os.path.isdir(users) else []
+    if len(names) != 1:
+        raise RuntimeError(f"expected one user in {users}, found {names}")
+    return names[0]
+
+
 def start_wine(args, output, cwd, append=False):
     """Starts a Wine program with its output going to the file output, never to a pipe."""
     with open(output, "ab" if append else "wb") as out:

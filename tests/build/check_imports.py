@@ -19,8 +19,9 @@ import os
 import struct
 import sys
 
-MACHINES = {0x14C: ("i686", "/usr/lib/i386-linux-gnu/wine/i386-windows"),
-            0x8664: ("x86_64", "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows")}
+# Wine's DLLs for each machine.
+WINE_DLLS = {0x14C: "/usr/lib/i386-linux-gnu/wine/i386-windows",
+             0x8664: "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"}
 IMAGE_SCN_MEM_EXECUTE = 0x20000000
 
 
@@ -109,7 +110,7 @@ def delay_descriptors(image):
     """(DLL, IAT rva, INT rva) of each late-import descriptor, found by its shape: attributes 1,
     the DLL's name, the module handle, the address and name tables inside the image, then zeros."""
     found = []
-    for name, rva, size, raw, raw_size, _ in image.sections:
+    for _, _, _, raw, raw_size, _ in image.sections:
         for at in range(0, raw_size - 31, 4):
             fields = struct.unpack_from("<8I", image.data, raw + at)
             if fields[0] != 1 or any(fields[5:]):
@@ -139,9 +140,9 @@ def thunk_slot(image, target):
 def check(path, delayed, dll_dir):
     with open(path, "rb") as f:
         image = Image(f.read())
-    if image.machine not in MACHINES:
+    if image.machine not in WINE_DLLS:
         return [f"{path}: machine {image.machine:#x} is neither i686 nor x86_64"]
-    dll_dir = dll_dir or MACHINES[image.machine][1]
+    dll_dir = dll_dir or WINE_DLLS[image.machine]
     faults = []
     exports = {}
 

@@ -31,7 +31,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_harness import check_environment, report, restart_prefix, start_wine  # noqa: E402
+from wine_harness import check_environment, player_name, report, restart_prefix, start_wine  # noqa: E402
 
 TITLE = "Morvane登录器"
 LOGIN_SIZE = (1210, 746)
@@ -75,12 +75,9 @@ class Prefix:
         self.probe = os.path.abspath(args.probe)
         self.work = work
         self.started = []
-        prefix = os.environ["WINEPREFIX"]
         self.restart()
-        users = [u for u in os.listdir(os.path.join(prefix, "drive_c", "users")) if u != "Public"]
-        if len(users) != 1:
-            sys.exit(f"expected one user in {prefix}, found {users}")
-        self.appdata = os.path.join(prefix, "drive_c", "users", users[0], "AppData", "Roaming")
+        self.appdata = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", player_name(), "AppData",
+                                    "Roaming")
         self.data = os.path.join(self.appdata, "kavro_2", "kavro_2")
         self.desktop = os.environ["HOME"]  # the prefix's Desktop is a link to HOME
 
@@ -123,19 +120,17 @@ def size(window):
 
 
 def crashed(seen, process):
-    """Why the launcher counts as crashed, or None."""
-    names = [p.lower() for p in seen["processes"]]
-    if "winedbg.exe" in names:
+    """Why the launcher counts as crashed, or None. Its Wine process is the program itself."""
+    if "winedbg.exe" in (p.lower() for p in seen["processes"]):
         return "Wine's debugger runs: the launcher crashed"
     if process.poll() is not None:
         return f"the launcher ended with {process.returncode}"
-    if "morvane.exe" not in names:
-        return "the launcher no longer runs"
     return None
 
 
 def wait_for(prefix, process, done):
-    """Looks until done(seen) is true or the launcher crashed; returns (seen, fault)."""
+    """Looks until done(seen) is true, the launcher crashed or the time is up; returns (seen,
+    fault), the crash being checked on that last look."""
     deadline = time.monotonic() + WAIT_SECONDS
     while True:
         seen = prefix.look()
@@ -152,28 +147,38 @@ def describe(seen):
         or "no window"
 
 
+def login_window_shown(seen):
+    return any(w["title"] == TITLE and size(w) == LOGIN_SIZE for w in launcher_windows(seen))
+
+
+def popup_shown(seen):
+    return any(w["owned"] and size(w) == POPUP_SIZE for w in launcher_windows(seen))
+
+
+def frame_shown(seen):
+    return any(w["title"] == TITLE and w["rect"] == seen["work_area"] and not w["owned"]
+               for w in launcher_windows(seen))
+
+
+def logged(log):
+    """Whether the update log has a whole line."""
+    try:
+        with open(log, "rb") as f:
+            return b"\r\0\n\0" in f.read()
+    except FileNotFoundError:
+        return False
+
+
 def first_start(prefix, shipped):
     """The shipped build on a machine where nothing is installed."""
     prefix.forget_install()
     log = os.path.join(prefix.data, "res", "update.log")
     process = prefix.start(shipped)
-
-    def up(seen):
-        windows = launcher_windows(seen)
-        login = any(w["title"] == TITLE and size(w) == LOGIN_SIZE for w in windows)
-        popup = any(w["owned"] and size(w) == POPUP_SIZE for w in windows)
-        try:
-            logged = b"\r\0\n\0" in open(log, "rb").read()
-        except FileNotFoundError:
-            logged = False
-        return login and popup and logged
-
-    seen, fault = wait_for(prefix, process, up)
+    seen, fault = wait_for(prefix, process, lambda s: login_window_shown(s) and popup_shown(s) and logged(log))
     faults = [fault] if fault else []
-    windows = launcher_windows(seen)
-    if not any(w["title"] == TITLE and size(w) == LOGIN_SIZE for w in windows):
+    if not login_window_shown(seen):
         faults.append(f"no {LOGIN_SIZE[0]}x{LOGIN_SIZE[1]} login window titled {TITLE}: {describe(seen)}")
-    if not any(w["owned"] and size(w) == POPUP_SIZE for w in windows):
+    if not popup_shown(seen):
         faults.append(f"no {POPUP_SIZE[0]}x{POPUP_SIZE[1]} login popup: {describe(seen)}")
     installed = os.path.join(prefix.data, "Morvane.exe")
     with open(shipped, "rb") as f:
@@ -187,36 +192,23 @@ def first_start(prefix, shipped):
     for path in (os.path.join(prefix.data, "res", "systemset.ini"), os.path.join(prefix.desktop, DESKTOP_LINK)):
         if not os.path.exists(path):
             faults.append(f"not installed: {os.path.relpath(path, os.environ['WINEPREFIX'])}")
-    if not os.path.exists(log):
-        faults.append("no update.log: the login page's load never ended in the update check")
-    if not fault:
-        fault = crashed(seen, process)  # still waiting for the sign-in, after all of it
-        if fault:
-            faults.append(fault)
+    if not logged(log):
+        faults.append("no line in update.log: the login page's load never ended in the update check")
     return faults
 
 
 def signed_in_start(prefix, signin, site):
     """The launcher whose first navigation is the sign-in."""
     process = prefix.start(signin)
-
-    def frame_up(seen):
-        return any(w["title"] == TITLE and w["rect"] == seen["work_area"] for w in launcher_windows(seen)) and \
-            f"GET {GAME_PATH}" in site.requests
-
-    seen, fault = wait_for(prefix, process, frame_up)
+    asked = f"GET {GAME_PATH}"
+    seen, fault = wait_for(prefix, process, lambda s: frame_shown(s) and asked in site.requests)
     faults = [fault] if fault else []
-    windows = launcher_windows(seen)
-    if not any(w["title"] == TITLE and w["rect"] == seen["work_area"] and not w["owned"] for w in windows):
+    if not frame_shown(seen):
         faults.append(f"no frame titled {TITLE} over the work area {seen['work_area']}: {describe(seen)}")
-    if any(size(w) in (LOGIN_SIZE, POPUP_SIZE) for w in windows):
+    if login_window_shown(seen) or popup_shown(seen):
         faults.append(f"the login windows are still up: {describe(seen)}")
-    if f"GET {GAME_PATH}" not in site.requests:
+    if asked not in site.requests:
         faults.append(f"the game view never asked for {GAME_PATH}: requests {site.requests}")
-    if not fault:
-        fault = crashed(seen, process)
-        if fault:
-            faults.append(fault)
     return faults
 
 

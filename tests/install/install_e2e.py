@@ -27,7 +27,7 @@ import time
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_harness import check_environment, report, restart_prefix, start_wine  # noqa: E402
+from wine_harness import check_environment, player_name, report, restart_prefix, start_wine  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -198,10 +198,7 @@ class Run:
     def check_player_folders(self, dump):
         """The probe, built for the launcher's machine, must see the player's own folders: a 32-bit
         program under WoW64 gets no folders of its own, so the install lands where the player looks."""
-        users = [u for u in os.listdir(os.path.join(self.prefix, "drive_c", "users")) if u != "Public"]
-        if len(users) != 1:
-            sys.exit(f"expected one user in the prefix, found {users}")
-        home = f"C:\\users\\{users[0]}"
+        home = f"C:\\users\\{player_name()}"
         roaming = f"{home}\\AppData\\Roaming"
         want = {"appdata": roaming, "desktop": f"{home}\\Desktop",
                 "programs": f"{roaming}\\Microsoft\\Windows\\Start Menu\\Programs"}

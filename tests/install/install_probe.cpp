@@ -7,8 +7,8 @@
 //                                  (in the 64-bit and in the 32-bit registry
 //                                  view) and of the profile copy (null when
 //                                  absent)
-//   install_probe forget           deletes that entry and the application's
-//                                  whole profile key
+//   install_probe forget           deletes that entry (in both views) and the
+//                                  application's whole profile key
 // File names and registry texts are Chinese: they never go through the
 // command line or `wine reg`, which show them as "??".
 #include <windows.h>
@@ -164,10 +164,11 @@ int Dump(const std::wstring& publisher) {
 
 int Forget() {
     const LSTATUS entry = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kEntryKey, KEY_WOW64_64KEY, 0);
+    const LSTATUS entry32 = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kEntryKey, KEY_WOW64_32KEY, 0);
     const LSTATUS profile = RegDeleteTreeW(HKEY_CURRENT_USER, kAppProfileKey);
-    const bool ok = (entry == ERROR_SUCCESS || entry == ERROR_FILE_NOT_FOUND) &&
-                    (profile == ERROR_SUCCESS || profile == ERROR_FILE_NOT_FOUND);
-    if (!ok) std::printf("delete failed: entry %ld, profile %ld\n", entry, profile);
+    auto gone = [](LSTATUS status) { return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND; };
+    const bool ok = gone(entry) && gone(entry32) && gone(profile);
+    if (!ok) std::printf("delete failed: entry %ld, 32-bit view %ld, profile %ld\n", entry, entry32, profile);
     return ok ? 0 : 1;
 }
 

@@ -26,7 +26,7 @@ import urllib.parse
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from wine_harness import check_environment, report, restart_prefix  # noqa: E402
+from wine_harness import check_environment, player_name, report, restart_prefix  # noqa: E402
 
 TEMP_NAME = "quvaqlndtmpu.exe"
 DESKTOP_LNK = "Tolvik《Morvane》.lnk"
@@ -88,14 +88,10 @@ class Prefix:
         self.script, self.work = script, work
         self.helper_exe = "Z:" + os.path.abspath(helper).replace("/", "\\")
         prefix = os.environ["WINEPREFIX"]
-        users = [p for p in glob.glob(os.path.join(prefix, "drive_c", "users", "*"))
-                 if os.path.basename(p) != "Public"]
-        if len(users) != 1:
-            raise RuntimeError(f"expected one user in {prefix}, found {users}")
-        user = os.path.basename(users[0])
+        user = player_name()
         self.home = os.environ["HOME"]
         self.trash = os.path.join(self.home, ".local", "share", "Trash")
-        self.appdata = os.path.join(users[0], "AppData", "Roaming")
+        self.appdata = os.path.join(prefix, "drive_c", "users", user, "AppData", "Roaming")
         self.win_appdata = f"C:\\users\\{user}\\AppData\\Roaming"
         self.drive_c = os.path.join(prefix, "drive_c")
         # CSIDL_DESKTOP is a link to $HOME in a new prefix.
